@@ -1,0 +1,42 @@
+// The whole console dialogue: three questions, one conversion, one line of
+// result. It runs over any pair of streams, so that tests and the fuzzer can
+// drive it in-process; the program's `main` runs it on stdin and stdout.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+
+inline constexpr int ExitResultPrinted = 0;
+// Returned for "Invalid values!" and for a result that could not be written.
+inline constexpr int ExitNoResult = -1;
+
+// Reads one answer the way scanf's "%i" does: white space skipped, an
+// optional sign, 0x or 0X for hexadecimal, a leading 0 for octal, decimal
+// otherwise. Reading stops at the first character that cannot continue the
+// number, which is left in the stream for the next question. Nothing comes
+// back when no number starts there (end of input, other text, a sign or 0x
+// with no digit after it) or when it lies beyond the signed 32-bit range.
+std::optional<std::int32_t> ReadAnswer(std::FILE* in);
+
+// The console a dialogue runs on. Once an answer cannot be read, the later
+// questions are still shown but no longer read: the run is invalid already,
+// and nobody should have to type answers that cannot count.
+struct Console {
+    std::FILE* in;
+    std::FILE* out;
+    bool answerFailed;
+};
+
+// Shows "<prompt>: " and reads the answer typed after it on the same line.
+std::optional<std::int32_t> PrintAndScan(Console& console, const char* prompt);
+
+// The new shift for the three answers, or nothing when they give no sound
+// result: a frequency in no band or beyond 32 bits of kHz, a target voltage
+// of exactly 0, or a new shift outside the signed 32-bit range.
+std::optional<std::int32_t> ConvertShift(std::int32_t oldShift, std::int32_t ramFrequencyMhz,
+                                         std::int32_t speedo);
+
+// Asks the three questions and writes the result line or "Invalid values!".
+// Returns the exit status: ExitResultPrinted only when a result was written.
+int RunDialogue(std::FILE* in, std::FILE* out);

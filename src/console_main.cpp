@@ -1,0 +1,53 @@
+#include <cstdio>
+
+#include "console_dialogue.h"
+
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+namespace {
+
+// Double-clicked in Explorer, a console program gets a window of its own that
+// closes the moment it exits, taking the result with it. Only then is the
+// window held open until Enter; started from a shell, a terminal or a pipe,
+// the run stays exactly as it is.
+void HoldOwnConsoleWindowOpen(int exitStatus) {
+    DWORD attachedProcesses[2];
+    DWORD consoleMode = 0;
+    const bool aloneOnConsole = GetConsoleProcessList(attachedProcesses, 2) == 1;
+    const bool talksToConsole =
+        GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &consoleMode) != 0 &&
+        GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &consoleMode) != 0;
+    if (!aloneOnConsole || !talksToConsole) {
+        return;
+    }
+    // The result line has no line end of its own; "Invalid values!" has.
+    if (exitStatus == ExitResultPrinted) {
+        std::fputs("\n", stdout);
+    }
+    std::fputs("Press Enter to close this window.", stdout);
+    std::fflush(stdout);
+    // The rest of the line that held the last answer is still unread, and its
+    // Enter must not count as the one asked for here.
+    const auto skipLine = [] {
+        int c = 0;
+        while ((c = std::getchar()) != '\n' && c != EOF) {
+        }
+        return c != EOF;
+    };
+    if (skipLine()) {
+        skipLine();
+    }
+}
+
+}  // namespace
+#endif
+
+int main() {
+    const int exitStatus = RunDialogue(stdin, stdout);
+#ifdef _WIN32
+    HoldOwnConsoleWindowOpen(exitStatus);
+#endif
+    return exitStatus;
+}

@@ -1,0 +1,96 @@
+#include "dvb_shift.h"
+
+#include <cstddef>
+#include <limits>
+
+namespace {
+
+// Rows in every DVB table: nine bands and the end row that closes the last.
+constexpr std::uint32_t DvbTableSize = 10;
+
+using DvbTable = DvbEntry[DvbTableSize];
+
+constexpr std::uint32_t EndRowFrequency = std::numeric_limits<std::uint32_t>::max();
+
+// What the row search relies on: bands in strictly increasing order, so at
+// most one holds a frequency, and an end row that only bounds the last band.
+consteval bool IsWellFormed(const DvbTable& table) {
+    for (std::uint32_t row = 0; row + 1 < DvbTableSize; ++row) {
+        if (table[row].frequency >= table[row + 1].frequency) {
+            return false;
+        }
+    }
+    const DvbEntry& endRow = table[DvbTableSize - 1];
+    return endRow.frequency == EndRowFrequency && endRow.voltages[0] == 0 &&
+           endRow.voltages[1] == 0 && endRow.voltages[2] == 0;
+}
+
+// A row index found in one table is used in the other: that is only sound
+// when every row covers the same band in both.
+consteval bool ShareBands(const DvbTable& left, const DvbTable& right) {
+    for (std::uint32_t row = 0; row < DvbTableSize; ++row) {
+        if (left[row].frequency != right[row].frequency) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+extern constexpr DvbTable oldDvbTable = {
+    {204000, {637, 637, 637}},
+    {1331200, {650, 637, 637}},
+    {1600000, {675, 650, 637}},
+    {1866000, {700, 675, 650}},
+    {2133000, {725, 700, 675}},
+    {2400000, {750, 725, 700}},
+    {2666000, {775, 750, 725}},
+    {2933000, {800, 775, 750}},
+    {3200000, {800, 800, 775}},
+    {EndRowFrequency, {0, 0, 0}},
+};
+
+extern constexpr DvbTable newDvbTable = {
+    {204000, {637, 637, 637}},
+    {1331200, {650, 637, 637}},
+    {1600000, {675, 650, 637}},
+    {1866000, {700, 675, 650}},
+    {2133000, {725, 700, 675}},
+    {2400000, {750, 725, 700}},
+    {2666000, {850, 825, 800}},
+    {2933000, {950, 925, 900}},
+    {3200000, {1050, 1025, 1000}},
+    {EndRowFrequency, {0, 0, 0}},
+};
+
+static_assert(IsWellFormed(oldDvbTable));
+static_assert(IsWellFormed(newDvbTable));
+static_assert(ShareBands(oldDvbTable, newDvbTable));
+
+std::uint32_t GetProcessId(std::uint32_t speedo) {
+    if (speedo <= 1597) {
+        return 0;
+    }
+    if (speedo <= 1708) {
+        return 1;
+    }
+    return 2;
+}
+
+std::int64_t GetVoltageAndIndex(std::int32_t oldShift, std::uint32_t frequency,
+                                std::uint32_t processId, const DvbEntry* table,
+                                std::uint32_t& index) {
+    for (std::uint32_t row = 0; row + 1 < DvbTableSize; ++row) {
+        if (frequency >= table[row].frequency && frequency < table[row + 1].frequency) {
+            index = row;
+            return table[row].voltages[processId] + DvbShiftStep * oldShift;
+        }
+    }
+    return 0;
+}
+
+std::int64_t GetShift(std::int64_t voltage, std::uint32_t processId, const DvbEntry* table,
+                      std::uint32_t index) {
+    return (voltage - table[index].voltages[processId]) / DvbShiftStep;
+}

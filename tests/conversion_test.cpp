@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+#include "console_dialogue.h"
+#include "dvb_shift.h"
+
+namespace {
+
+constexpr std::int32_t Int32Max = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t Int32Min = std::numeric_limits<std::int32_t>::min();
+constexpr std::uint32_t Uint32Max = std::numeric_limits<std::uint32_t>::max();
+constexpr std::uint32_t Untouched = 32;
+
+TEST(GetProcessId, SpeedoThresholds) {
+    struct Case {
+        std::uint32_t speedo;
+        std::uint32_t processId;
+    };
+    for (const Case c : {Case{0, 0}, Case{1597, 0}, Case{1598, 1}, Case{1708, 1}, Case{1709, 2},
+                         Case{Uint32Max, 2}}) {
+        EXPECT_EQ(GetProcessId(c.speedo), c.processId) << "speedo " << c.speedo;
+    }
+}
+
+TEST(GetVoltageAndIndex, BandEdgesOfTheOldTable) {
+    struct Case {
+        std::uint32_t frequency;
+        std::int64_t voltage;
+        std::uint32_t index;
+    };
+    for (const Case c : {Case{0, 0, Untouched}, Case{203999, 0, Untouched}, Case{204000, 637, 0},
+                         Case{1331199, 637, 0}, Case{1331200, 650, 1}, Case{2665999, 750, 5},
+                         Case{2666000, 775, 6}, Case{3199999, 800, 7}, Case{3200000, 800, 8},
+                         Case{Uint32Max - 1, 800, 8}, Case{Uint32Max, 0, Untouched}}) {
+        std::uint32_t index = Untouched;
+        EXPECT_EQ(GetVoltageAndIndex(0, c.frequency, 0, oldDvbTable, index), c.voltage)
+            << "frequency " << c.frequency;
+        EXPECT_EQ(index, c.index) << "frequency " << c.frequency;
+    }
+}
+
+TEST(GetVoltageAndIndex, EachShiftStepIs25) {
+    std::uint32_t index = Untouched;
+    EXPECT_EQ(GetVoltageAndIndex(2, 2666000, 1, oldDvbTable, index), 800);
+    EXPECT_EQ(index, 6U);
+    EXPECT_EQ(GetVoltageAndIndex(-3, 3200000, 2, oldDvbTable, index), 700);
+    EXPECT_EQ(index, 8U);
+}
+
+TEST(GetVoltageAndIndex, AMatchingRowCanGiveZero) {
+    std::uint32_t index = Untouched;
+    EXPECT_EQ(GetVoltageAndIndex(-26, 1331200, 0, oldDvbTable, index), 0);
+    EXPECT_EQ(index, 1U);
+}
+
+TEST(GetVoltageAndIndex, ShiftsAcrossThe32BitRangeAreExact) {
+    std::uint32_t index = Untouched;
+    EXPECT_EQ(GetVoltageAndIndex(Int32Max, 204000, 0, oldDvbTable, index),
+              637 + 25 * std::int64_t{Int32Max});
+    EXPECT_EQ(GetVoltageAndIndex(Int32Min, 204000, 0, oldDvbTable, index),
+              637 + 25 * std::int64_t{Int32Min});
+}
+
+TEST(GetShift, ExpressesAVoltageAgainstTheNewTable) {
+    EXPECT_EQ(GetShift(800, 1, newDvbTable, 6), -1);
+    EXPECT_EQ(GetShift(1100, 0, newDvbTable, 8), 2);
+}
+
+TEST(GetShift, TruncatesTowardZero) {
+    // A row of 100 in every column, so that the differences need not be
+    // multiples of 25 as they are between the built-in tables.
+    const DvbEntry table[] = {{0, {100, 100, 100}}, {Uint32Max, {0, 0, 0}}};
+    struct Case {
+        std::int64_t voltage;
+        std::int64_t shift;
+    };
+    for (const Case c : {Case{70, -1}, Case{76, 0}, Case{75, -1}, Case{130, 1}, Case{124, 0},
+                         Case{49, -2}}) {
+        EXPECT_EQ(GetShift(c.voltage, 2, table, 0), c.shift) << "voltage " << c.voltage;
+    }
+}
+
+// What a shift changes by from the old table to the new one, for every band
+// and process id. Frequencies are answers in MHz, speedos pick the column.
+TEST(ConvertShift, ChangeOfEveryBandAndProcessId) {
+    struct Band {
+        std::int32_t lowestMhz;
+        std::int32_t highestMhz;
+        std::int32_t change[3];
+    };
+    const Band bands[] = {
+        {204, 1331, {0, 0, 0}},    {1332, 1599, {0, 0, 0}},   {1600, 1865, {0, 0, 0}},
+        {1866, 2132, {0, 0, 0}},   {2133, 2399, {0, 0, 0}},   {2400, 2665, {0, 0, 0}},
+        {2666, 2932, {-3, -3, -3}}, {2933, 3199, {-6, -6, -6}}, {3200, 4294967, {-10, -9, -9}},
+    };
+    const std::int32_t speedoOfProcessId[3] = {1500, 1600, 1800};
+    for (const Band& band : bands) {
+        for (const std::int32_t mhz : {band.lowestMhz, band.highestMhz}) {
+            for (std::uint32_t processId = 0; processId < 3; ++processId) {
+                for (const std::int32_t oldShift : {0, 4, -7}) {
+                    EXPECT_EQ(ConvertShift(oldShift, mhz, speedoOfProcessId[processId]),
+                              oldShift + band.change[processId])
+                        << mhz << " MHz, process id " << processId << ", old shift " << oldShift;
+                }
+            }
+        }
+    }
+}
+
+TEST(ConvertShift, NoResultWithoutASoundOne) {
+    struct Case {
+        const char* why;
+        std::int32_t oldShift;
+        std::int32_t ramFrequencyMhz;
+        std::int32_t speedo;
+    };
+    for (const Case c : {
+             Case{"below the lowest band", 0, 203, 0},
+             Case{"zero MHz", 0, 0, 0},
+             Case{"a negative frequency", 0, -1, 0},
+             Case{"the most negative frequency", 0, Int32Min, 0},
+             Case{"kHz beyond 32 bits", 0, 4294968, 0},
+             Case{"kHz that would wrap into the lowest band", 0, 4295172, 0},
+             Case{"the largest answer as a frequency", 0, Int32Max, 0},
+             Case{"a target voltage of exactly 0", -26, 1400, 0},
+             Case{"a new shift below 32 bits", Int32Min, 3200, 0},
+             Case{"a new shift just below 32 bits", Int32Min + 9, 3200, 0},
+         }) {
+        EXPECT_EQ(ConvertShift(c.oldShift, c.ramFrequencyMhz, c.speedo), std::nullopt) << c.why;
+    }
+}
+
+TEST(ConvertShift, ExactAcrossThe32BitRange) {
+    struct Case {
+        std::int32_t oldShift;
+        std::int32_t ramFrequencyMhz;
+        std::int32_t speedo;
+        std::int32_t newShift;
+    };
+    for (const Case c : {
+             Case{Int32Max, 800, 0, Int32Max},
+             Case{Int32Min, 800, 0, Int32Min},
+             Case{Int32Min + 10, 3200, 0, Int32Min},
+             Case{Int32Min + 9, 3200, 1700, Int32Min},
+             // 25 times this shift passes 2^32: wrapped, it would come out as 0.
+             Case{171798692, 800, 0, 171798692},
+             Case{-100, 800, 0, -100},
+             Case{3, 800, 1708, 3},
+             Case{0, 800, -1, 0},
+         }) {
+        EXPECT_EQ(ConvertShift(c.oldShift, c.ramFrequencyMhz, c.speedo), c.newShift)
+            << "old shift " << c.oldShift << ", " << c.ramFrequencyMhz << " MHz";
+    }
+}
+
+}  // namespace
