@@ -36,6 +36,7 @@ function(dialogue_case name input status result)
             -DCOMPARE_OUTPUT=${compare}
             -DNORMALIZE_LINE_ENDS=${normalize_line_ends}
             -P ${CMAKE_CURRENT_SOURCE_DIR}/dialogue/run_case.cmake)
+    set_tests_properties(dialogue.${name} PROPERTIES FIXTURES_REQUIRED "${emulator_fixture}")
 endfunction()
 
 string(ASCII 11 vertical_tab)

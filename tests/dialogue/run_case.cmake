@@ -7,6 +7,7 @@ execute_process(
     COMMAND ${EMULATOR} ${PROGRAM}
     INPUT_FILE ${INPUT_FILE}
     OUTPUT_FILE ${OUTPUT_FILE}
+    ERROR_FILE ${OUTPUT_FILE}.stderr
     RESULT_VARIABLE status
     TIMEOUT 30)
 

@@ -1,0 +1,18 @@
+# Fails when PROGRAM imports a DLL that not every Windows has.
+execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM}
+    OUTPUT_VARIABLE headers RESULT_VARIABLE status)
+if(NOT status STREQUAL "0")
+    message(FATAL_ERROR "${OBJDUMP} -p ${PROGRAM} failed: ${status}")
+endif()
+string(REGEX MATCHALL "DLL Name: [^\r\n]+" imports "${headers}")
+if(NOT imports)
+    message(FATAL_ERROR "no imported DLLs found in ${PROGRAM}")
+endif()
+foreach(import IN LISTS imports)
+    string(REPLACE "DLL Name: " "" dll "${import}")
+    string(TOLOWER "${dll}" dll_lower)
+    if(NOT dll_lower MATCHES "^(kernel32|msvcrt|ucrtbase|api-ms-win-crt-[a-z0-9-]+)\\.dll$")
+        message(FATAL_ERROR "${PROGRAM} imports ${dll}, which not every Windows has")
+    endif()
+    message(STATUS "imports ${dll}")
+endforeach()
