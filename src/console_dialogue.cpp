@@ -7,7 +7,9 @@
 namespace {
 
 // The C locale's white space; the program never changes locale.
-constexpr bool IsSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr bool IsSpace(int c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 // The value of a digit in any base up to 16; 16 for a character that is none.
 constexpr std::uint32_t DigitValue(int c) {

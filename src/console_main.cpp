@@ -16,9 +16,8 @@ void HoldOwnConsoleWindowOpen(int exitStatus) {
     DWORD attachedProcesses[2];
     DWORD consoleMode = 0;
     const bool aloneOnConsole = GetConsoleProcessList(attachedProcesses, 2) == 1;
-    const bool talksToConsole =
-        GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &consoleMode) != 0 &&
-        GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &consoleMode) != 0;
+    const bool talksToConsole = GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &consoleMode) != 0 &&
+                                GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &consoleMode) != 0;
     if (!aloneOnConsole || !talksToConsole) {
         return;
     }

@@ -38,6 +38,8 @@ consteval bool ShareBands(const DvbTable& left, const DvbTable& right) {
 
 }  // namespace
 
+// One row a line: frequency (kHz), then the voltage of process id 0, 1, 2.
+// clang-format off
 extern constexpr DvbTable oldDvbTable = {
     {204000, {637, 637, 637}},
     {1331200, {650, 637, 637}},
@@ -63,6 +65,7 @@ extern constexpr DvbTable newDvbTable = {
     {3200000, {1050, 1025, 1000}},
     {EndRowFrequency, {0, 0, 0}},
 };
+// clang-format on
 
 static_assert(IsWellFormed(oldDvbTable));
 static_assert(IsWellFormed(newDvbTable));

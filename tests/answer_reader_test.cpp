@@ -25,8 +25,10 @@ struct TextStream {
     }
     TextStream(const TextStream&) = delete;
     TextStream& operator=(const TextStream&) = delete;
+    TextStream(TextStream&&) = delete;
+    TextStream& operator=(TextStream&&) = delete;
 
-    std::string Rest() const {
+    [[nodiscard]] std::string Rest() const {
         std::string rest;
         for (int c = std::getc(file); c != EOF; c = std::getc(file)) {
             rest.push_back(static_cast<char>(c));
@@ -38,9 +40,9 @@ struct TextStream {
 };
 
 struct Case {
-    const char* text;
+    const char* text = "";
     std::optional<std::int32_t> answer;
-    const char* left;  // what the next question would read
+    const char* left = "";  // what the next question would read
 };
 
 void ExpectReads(const Case& c) {

@@ -77,8 +77,8 @@ TEST(GetShift, TruncatesTowardZero) {
         std::int64_t voltage;
         std::int64_t shift;
     };
-    for (const Case c : {Case{70, -1}, Case{76, 0}, Case{75, -1}, Case{130, 1}, Case{124, 0},
-                         Case{49, -2}}) {
+    for (const Case c :
+         {Case{70, -1}, Case{76, 0}, Case{75, -1}, Case{130, 1}, Case{124, 0}, Case{49, -2}}) {
         EXPECT_EQ(GetShift(c.voltage, 2, table, 0), c.shift) << "voltage " << c.voltage;
     }
 }
@@ -92,8 +92,8 @@ TEST(ConvertShift, ChangeOfEveryBandAndProcessId) {
         std::int32_t change[3];
     };
     const Band bands[] = {
-        {204, 1331, {0, 0, 0}},    {1332, 1599, {0, 0, 0}},   {1600, 1865, {0, 0, 0}},
-        {1866, 2132, {0, 0, 0}},   {2133, 2399, {0, 0, 0}},   {2400, 2665, {0, 0, 0}},
+        {204, 1331, {0, 0, 0}},     {1332, 1599, {0, 0, 0}},    {1600, 1865, {0, 0, 0}},
+        {1866, 2132, {0, 0, 0}},    {2133, 2399, {0, 0, 0}},    {2400, 2665, {0, 0, 0}},
         {2666, 2932, {-3, -3, -3}}, {2933, 3199, {-6, -6, -6}}, {3200, 4294967, {-10, -9, -9}},
     };
     const std::int32_t speedoOfProcessId[3] = {1500, 1600, 1800};

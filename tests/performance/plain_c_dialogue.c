@@ -2,7 +2,7 @@
    printf and scanf, and nothing else. */
 #include <stdio.h>
 
-static int Ask(const char *prompt) {
+static int Ask(const char* prompt) {
     int answer = 0;
     printf("%s: ", prompt);
     if (scanf("%i", &answer) != 1) {
@@ -14,14 +14,12 @@ static int Ask(const char *prompt) {
 int main(void) {
     static const unsigned frequencies[10] = {204000,  1331200, 1600000, 1866000, 2133000,
                                              2400000, 2666000, 2933000, 3200000, 4294967295U};
-    static const int oldVoltages[10][3] = {{637, 637, 637}, {650, 637, 637}, {675, 650, 637},
-                                           {700, 675, 650}, {725, 700, 675}, {750, 725, 700},
-                                           {775, 750, 725}, {800, 775, 750}, {800, 800, 775},
-                                           {0, 0, 0}};
-    static const int newVoltages[10][3] = {{637, 637, 637},    {650, 637, 637}, {675, 650, 637},
-                                           {700, 675, 650},    {725, 700, 675}, {750, 725, 700},
-                                           {850, 825, 800},    {950, 925, 900}, {1050, 1025, 1000},
-                                           {0, 0, 0}};
+    static const int oldVoltages[10][3] = {
+        {637, 637, 637}, {650, 637, 637}, {675, 650, 637}, {700, 675, 650}, {725, 700, 675},
+        {750, 725, 700}, {775, 750, 725}, {800, 775, 750}, {800, 800, 775}, {0, 0, 0}};
+    static const int newVoltages[10][3] = {
+        {637, 637, 637}, {650, 637, 637}, {675, 650, 637}, {700, 675, 650},    {725, 700, 675},
+        {750, 725, 700}, {850, 825, 800}, {950, 925, 900}, {1050, 1025, 1000}, {0, 0, 0}};
     const int oldShift = Ask("Enter old dvb shift");
     const unsigned frequency = (unsigned)Ask("Enter max ram freq (MHz)") * 1000U;
     const unsigned speedo = (unsigned)Ask("Enter soc speedo");
