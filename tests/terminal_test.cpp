@@ -165,25 +165,21 @@ TEST(OnATerminal, EachPromptShowsBeforeItsAnswerIsTyped) {
 }
 
 TEST(OnATerminal, UnreadableFirstAnswerEndsTheRunWithoutWaiting) {
-    ProgramRun run = StartOnTerminal();
-    ASSERT_GT(run.child, 0);
-    Answer(run, "Enter old dvb shift: ", "fast\n", "fast\r\n");
-    const std::string rest = "Enter max ram freq (MHz): Enter soc speedo: Invalid values!\r\n";
-    EXPECT_EQ(ReadUntil(run, rest), rest);
-    EXPECT_EQ(ExitStatusOf(run), 255);
-    Finish(run);
-}
-
-TEST(OnATerminal, SignWithoutDigitEndsTheRunWithoutWaiting) {
-    // Here the line end is all that follows the unread answer: reading on
-    // past it would wait for a line nobody is going to type.
-    ProgramRun run = StartOnTerminal();
-    ASSERT_GT(run.child, 0);
-    Answer(run, "Enter old dvb shift: ", "-\n", "-\r\n");
-    const std::string rest = "Enter max ram freq (MHz): Enter soc speedo: Invalid values!\r\n";
-    EXPECT_EQ(ReadUntil(run, rest), rest);
-    EXPECT_EQ(ExitStatusOf(run), 255);
-    Finish(run);
+    struct Case {
+        const char* typed;
+        const char* echoed;
+    };
+    // After "-" the line end is all that is left: reading on past it would
+    // wait for a line nobody is going to type.
+    for (const Case c : {Case{"fast\n", "fast\r\n"}, Case{"-\n", "-\r\n"}}) {
+        ProgramRun run = StartOnTerminal();
+        ASSERT_GT(run.child, 0);
+        Answer(run, "Enter old dvb shift: ", c.typed, c.echoed);
+        const std::string rest = "Enter max ram freq (MHz): Enter soc speedo: Invalid values!\r\n";
+        EXPECT_EQ(ReadUntil(run, rest), rest) << "after " << c.echoed;
+        EXPECT_EQ(ExitStatusOf(run), 255) << "after " << c.echoed;
+        Finish(run);
+    }
 }
 
 TEST(OnPipes, EachPromptArrivesBeforeItsAnswerIsSent) {
