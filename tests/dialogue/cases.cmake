@@ -33,6 +33,7 @@ function(dialogue_case name input status result)
             -DEXPECTED_FILE=${case_dir}/${name}.expected
             -DEXPECTED_STATUS=${status}
             -DOUTPUT_FILE=${case_OUTPUT}
+            -DERROR_FILE=${case_dir}/${name}.err
             -DCOMPARE_OUTPUT=${compare}
             -DNORMALIZE_LINE_ENDS=${normalize_line_ends}
             -P ${CMAKE_CURRENT_SOURCE_DIR}/dialogue/run_case.cmake)
