@@ -1,8 +1,13 @@
 #include "console_dialogue.h"
 
+#include <cerrno>
 #include <limits>
 
 #include "dvb_shift.h"
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <poll.h>
+#endif
 
 namespace {
 
@@ -32,29 +37,48 @@ constexpr std::int32_t MaxRamFrequencyMhz =
 // No table row has this number, so it shows that no row was found.
 constexpr std::uint32_t NoRow = 32;
 
+// The next byte of an answer, or EOF at the real end of input or on a read
+// error. A standard input inherited in non-blocking mode reports "nothing
+// yet" as an error; the answers may still be on their way, so it is waited
+// for instead of being taken for the end.
+int ReadByte(std::FILE* in) {
+    int c = std::getc(in);
+#if defined(__unix__) || defined(__APPLE__)
+    while (c == EOF && std::ferror(in) != 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        std::clearerr(in);
+        pollfd ready{fileno(in), POLLIN, 0};
+        if (poll(&ready, 1, -1) < 0 && errno != EINTR) {
+            break;
+        }
+        c = std::getc(in);
+    }
+#endif
+    return c;
+}
+
 }  // namespace
 
 std::optional<std::int32_t> ReadAnswer(std::FILE* in) {
-    int c = std::getc(in);
+    int c = ReadByte(in);
     while (IsSpace(c)) {
-        c = std::getc(in);
+        c = ReadByte(in);
     }
     bool negative = false;
     if (c == '+' || c == '-') {
         negative = c == '-';
-        c = std::getc(in);
+        c = ReadByte(in);
     }
     std::uint32_t base = 10;
     bool digitRead = false;
     if (c == '0') {
         digitRead = true;
         base = 8;
-        c = std::getc(in);
+        c = ReadByte(in);
         if (c == 'x' || c == 'X') {
             // "0x" alone is no number: a hex digit must follow.
             digitRead = false;
             base = 16;
-            c = std::getc(in);
+            c = ReadByte(in);
         }
     }
     // The magnitude stops growing once past the range; the digits after
@@ -69,7 +93,7 @@ std::optional<std::int32_t> ReadAnswer(std::FILE* in) {
             magnitude = magnitude * base + digit;
             outOfRange = magnitude > largestMagnitude;
         }
-        c = std::getc(in);
+        c = ReadByte(in);
     }
     if (c != EOF) {
         std::ungetc(c, in);
