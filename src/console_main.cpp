@@ -4,6 +4,8 @@
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 namespace {
@@ -44,6 +46,13 @@ void HoldOwnConsoleWindowOpen(int exitStatus) {
 #endif
 
 int main() {
+#ifdef _WIN32
+    // In text mode the C runtime holds back a CR until it sees the byte after
+    // it, so an answer ended by a lone CR would only count once the next one
+    // arrives. The reader takes CR for white space anyway. Ctrl-Z, the text
+    // mode's end of input, is no number either, so no verdict changes.
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
     const int exitStatus = RunDialogue(stdin, stdout);
 #ifdef _WIN32
     HoldOwnConsoleWindowOpen(exitStatus);

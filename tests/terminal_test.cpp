@@ -1,6 +1,8 @@
 // The program on a terminal, and on pipes driven the way a person answers:
 // each question must be on screen before its answer is typed, and a run that
-// is already invalid must not wait for more.
+// is already invalid must not wait for more. The program is named by
+// DVB_SHIFT_PROGRAM and, for a cross build, started through the emulator in
+// DVB_SHIFT_EMULATOR (wine for the Windows program).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -12,8 +14,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -26,12 +30,65 @@ struct ProgramRun {
     pid_t child = -1;
     int toProgram = -1;
     int fromProgram = -1;
-    std::string unread;  // written by the program, not yet looked at
+    std::string written;     // everything the program wrote, as it wrote it
+    std::size_t looked = 0;  // how much of its visible text has been looked at
 };
 
+// The program's command line: the emulator, if any, then the program.
+std::vector<std::string> ProgramCommand() {
+    std::vector<std::string> command;
+    const char* emulator = std::getenv("DVB_SHIFT_EMULATOR");
+    if (emulator != nullptr && *emulator != '\0') {
+        command.emplace_back(emulator);
+    }
+    const char* program = std::getenv("DVB_SHIFT_PROGRAM");
+#ifdef DVB_SHIFT_BUILT_PROGRAM
+    if (program == nullptr) {
+        program = DVB_SHIFT_BUILT_PROGRAM;
+    }
+#endif
+    command.emplace_back(program != nullptr ? program : "dvb-shift");
+    return command;
+}
+
 [[noreturn]] void ExecProgram() {
-    execl(DVB_SHIFT_PROGRAM, DVB_SHIFT_PROGRAM, static_cast<char*>(nullptr));
+    std::vector<std::string> command = ProgramCommand();
+    std::vector<char*> arguments;
+    arguments.reserve(command.size() + 1);
+    for (std::string& argument : command) {
+        arguments.push_back(argument.data());
+    }
+    arguments.push_back(nullptr);
+    execvp(arguments[0], arguments.data());
     _exit(127);
+}
+
+// What a terminal shows of `written`: a console that draws through escape
+// sequences (wine's does) hides and shows its cursor around every character
+// and moves right over blanks. Moving right is kept as that many blanks,
+// every other sequence dropped, and one cut off at the end is not shown yet.
+std::string Visible(std::string_view written) {
+    std::string shown;
+    std::size_t at = 0;
+    while (at < written.size()) {
+        if (written.compare(at, 2, "\x1b[") != 0) {
+            shown.push_back(written[at++]);
+            continue;
+        }
+        std::size_t end = at + 2;
+        while (end < written.size() && (written[end] < '@' || written[end] > '~')) {
+            ++end;
+        }
+        if (end == written.size()) {
+            break;
+        }
+        if (written[end] == 'C') {
+            const std::string count(written.substr(at + 2, end - at - 2));
+            shown.append(count.empty() ? 1 : std::strtoul(count.c_str(), nullptr, 10), ' ');
+        }
+        at = end + 1;
+    }
+    return shown;
 }
 
 ProgramRun StartOnTerminal() {
@@ -58,12 +115,17 @@ ProgramRun StartOnTerminal() {
     return run;
 }
 
-ProgramRun StartOnPipes() {
+enum class InputMode { Blocking, NonBlocking };
+
+ProgramRun StartOnPipes(InputMode inputMode = InputMode::Blocking) {
     ProgramRun run;
     int input[2];
     int output[2];
     if (pipe(input) != 0 || pipe(output) != 0) {
         return run;
+    }
+    if (inputMode == InputMode::NonBlocking) {
+        fcntl(input[0], F_SETFL, fcntl(input[0], F_GETFL) | O_NONBLOCK);
     }
     run.child = fork();
     if (run.child == 0) {
@@ -82,14 +144,15 @@ ProgramRun StartOnPipes() {
     return run;
 }
 
-// Reads from the program until what it wrote contains `text`, or until the
-// time is up or it writes nothing more. Returns what it wrote up to and
+// Reads from the program until what it showed contains `text`, or until the
+// time is up or it writes nothing more. Returns what it showed up to and
 // including `text` (all of it when `text` never came); the rest is kept for
 // the next read.
 std::string ReadUntil(ProgramRun& run, std::string_view text,
                       std::chrono::milliseconds patience = PatienceForOutput) {
     const auto deadline = Clock::now() + patience;
-    while (run.unread.find(text) == std::string::npos) {
+    std::string unread = Visible(run.written).substr(run.looked);
+    while (unread.find(text) == std::string::npos) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         pollfd ready{run.fromProgram, POLLIN, 0};
@@ -101,28 +164,28 @@ std::string ReadUntil(ProgramRun& run, std::string_view text,
         if (got <= 0) {
             break;
         }
-        run.unread.append(buffer, static_cast<std::size_t>(got));
+        run.written.append(buffer, static_cast<std::size_t>(got));
+        unread = Visible(run.written).substr(run.looked);
     }
-    const std::size_t found = run.unread.find(text);
-    const std::size_t taken = found == std::string::npos ? run.unread.size() : found + text.size();
-    std::string seen = run.unread.substr(0, taken);
-    run.unread.erase(0, taken);
-    return seen;
+    const std::size_t found = unread.find(text);
+    const std::size_t taken = found == std::string::npos ? unread.size() : found + text.size();
+    run.looked += taken;
+    return unread.substr(0, taken);
 }
 
 void Type(const ProgramRun& run, std::string_view keys) {
+    // A program that ended too early must fail the check below, not end the
+    // test run by SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
     ASSERT_EQ(write(run.toProgram, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
 }
 
 // The program's exit status, or -1 when it has not ended within the patience.
-int ExitStatusOf(ProgramRun& run) {
-    const auto deadline = Clock::now() + PatienceForOutput;
+int ExitStatusOf(ProgramRun& run, std::chrono::milliseconds patience = PatienceForOutput) {
+    const auto deadline = Clock::now() + patience;
     int status = 0;
     while (waitpid(run.child, &status, WNOHANG) == 0) {
         if (Clock::now() > deadline) {
-            kill(run.child, SIGKILL);
-            waitpid(run.child, &status, 0);
-            run.child = -1;
             return -1;
         }
         usleep(1000);
@@ -193,6 +256,72 @@ TEST(OnPipes, EachPromptArrivesBeforeItsAnswerIsSent) {
     EXPECT_EQ(ReadUntil(run, "New dvb table shift: -11"), "New dvb table shift: -11");
     EXPECT_EQ(ExitStatusOf(run), 0);
     Finish(run);
+}
+
+TEST(OnPipes, AnswersEndedByALoneCrCountAtOnce) {
+    // Sent one at a time, each answer must bring the next question without
+    // waiting for the byte after its CR.
+    ProgramRun run = StartOnPipes();
+    ASSERT_GT(run.child, 0);
+    Answer(run, "Enter old dvb shift: ", "3\r", "");
+    Answer(run, "Enter max ram freq (MHz): ", "800\r", "");
+    Answer(run, "Enter soc speedo: ", "1708\r", "");
+    EXPECT_EQ(ReadUntil(run, "New dvb table shift: 3"), "New dvb table shift: 3");
+    EXPECT_EQ(ExitStatusOf(run), 0);
+    Finish(run);
+}
+
+TEST(OnANonBlockingPipe, AnswersThatArriveLateAreWaitedFor) {
+    // Started with its input in non-blocking mode and no answer there yet,
+    // the program must wait for the answers, not take "nothing yet" for the
+    // end of input.
+    ProgramRun run = StartOnPipes(InputMode::NonBlocking);
+    ASSERT_GT(run.child, 0);
+    EXPECT_EQ(ReadUntil(run, "Enter old dvb shift: "), "Enter old dvb shift: ");
+    usleep(500000);
+    Type(run, "3\n800\n1708\n");
+    const std::string rest = "Enter max ram freq (MHz): Enter soc speedo: New dvb table shift: 3";
+    EXPECT_EQ(ReadUntil(run, rest), rest);
+    EXPECT_EQ(ExitStatusOf(run), 0);
+    Finish(run);
+}
+
+// The Windows program alone on its console, as when double-clicked in
+// Explorer: wine on a terminal gives it just that. Enter is a CR there.
+TEST(OnItsOwnWindowsConsole, TheVerdictStaysUntilAFreshEnter) {
+    struct Case {
+        const char* answers[3];
+        const char* verdict;
+        int status;
+    };
+    for (const Case& c : {Case{{"3\r", "800\r", "1708\r"}, "New dvb table shift: 3", 0},
+                          Case{{"3\r", "100\r", "1708\r"}, "Invalid values!", 255}}) {
+        // Wine's console echoes an answer's CR as "\r\r\n".
+        const auto echo = [](std::string_view typed) {
+            return std::string(typed.substr(0, typed.size() - 1)) + "\r\r\n";
+        };
+        ProgramRun run = StartOnTerminal();
+        ASSERT_GT(run.child, 0);
+        Answer(run, "Enter old dvb shift: ", c.answers[0], echo(c.answers[0]));
+        Answer(run, "Enter max ram freq (MHz): ", c.answers[1], echo(c.answers[1]));
+        Answer(run, "Enter soc speedo: ", c.answers[2], echo(c.answers[2]));
+        const std::string_view pause = "Press Enter to close this window.";
+        const std::string shown = ReadUntil(run, pause);
+        // The answer's echo, the verdict on a line of its own, then the pause.
+        const std::size_t verdictAt = shown.find(c.verdict);
+        ASSERT_NE(verdictAt, std::string::npos) << shown;
+        const std::string lineEnd =
+            shown.substr(verdictAt + std::strlen(c.verdict),
+                         shown.size() - pause.size() - verdictAt - std::strlen(c.verdict));
+        EXPECT_TRUE(!lineEnd.empty() && lineEnd.find_first_not_of("\r\n") == std::string::npos)
+            << "between the verdict and the pause: [" << lineEnd << "]";
+        EXPECT_TRUE(shown.ends_with(pause)) << shown;
+        // The Enter that ended the last answer must not close the window.
+        EXPECT_EQ(ExitStatusOf(run, std::chrono::milliseconds{500}), -1) << "closed unasked";
+        Type(run, "\r");
+        EXPECT_EQ(ExitStatusOf(run), c.status) << c.verdict;
+        Finish(run);
+    }
 }
 
 }  // namespace
