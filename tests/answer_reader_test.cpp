@@ -8,14 +8,60 @@
 
 #include "console_dialogue.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace {
 
-// A stream holding `text`, read from its start.
+#ifdef _WIN32
+int MakePipe(int (&ends)[2]) {
+    return _pipe(ends, 4096, _O_BINARY);
+}
+long long WriteAll(int fd, const char* text, unsigned length) {
+    return _write(fd, text, length);
+}
+void CloseFd(int fd) {
+    _close(fd);
+}
+std::FILE* OpenFd(int fd) {
+    return _fdopen(fd, "rb");
+}
+#else
+int MakePipe(int (&ends)[2]) {
+    return pipe(ends);
+}
+long long WriteAll(int fd, const char* text, unsigned length) {
+    return write(fd, text, length);
+}
+void CloseFd(int fd) {
+    close(fd);
+}
+std::FILE* OpenFd(int fd) {
+    return fdopen(fd, "rb");
+}
+#endif
+
+// A stream holding `text`, read from its start. A pipe, not a file: it needs
+// no shared place on disk, which tests running side by side would fight over
+// (and which Windows' tmpfile puts in the drive's root, closed to most users).
 struct TextStream {
-    explicit TextStream(const char* text) : file(std::tmpfile()) {
-        if (file != nullptr) {
-            std::fputs(text, file);
-            std::rewind(file);
+    explicit TextStream(const char* text) {
+        int ends[2] = {-1, -1};
+        if (MakePipe(ends) != 0) {
+            return;
+        }
+        // Every text here is far shorter than a pipe holds, so this write
+        // cannot wait for a reader.
+        const auto length = static_cast<unsigned>(std::strlen(text));
+        const bool written = WriteAll(ends[1], text, length) == length;
+        CloseFd(ends[1]);
+        file = written ? OpenFd(ends[0]) : nullptr;
+        if (file == nullptr) {
+            CloseFd(ends[0]);
         }
     }
     ~TextStream() {
@@ -36,7 +82,7 @@ struct TextStream {
         return rest;
     }
 
-    std::FILE* file;
+    std::FILE* file = nullptr;
 };
 
 struct Case {
@@ -127,6 +173,16 @@ TEST(ReadAnswer, The32BitRangeExactly) {
              // Past the range the rest of the number is still consumed, so
              // that it is not read again as the next answer.
              Case{"123456789012345678901234567890 5", std::nullopt, " 5"},
+             // Far past 64 bits, where a magnitude that kept growing would
+             // have wrapped back into range: 10^64, and 2^64 + 5 in each base.
+             Case{"10000000000000000000000000000000000000000000000000000000000000000", std::nullopt,
+                  ""},
+             Case{"18446744073709551621", std::nullopt, ""},
+             Case{"-18446744073709551621", std::nullopt, ""},
+             Case{"0x10000000000000005", std::nullopt, ""},
+             Case{"-0x10000000000000005", std::nullopt, ""},
+             Case{"02000000000000000000005", std::nullopt, ""},
+             Case{"-02000000000000000000005", std::nullopt, ""},
          }) {
         ExpectReads(c);
     }

@@ -84,25 +84,42 @@ TEST(GetShift, TruncatesTowardZero) {
 }
 
 // What a shift changes by from the old table to the new one, for every band
-// and process id. Frequencies are answers in MHz, speedos pick the column.
-TEST(ConvertShift, ChangeOfEveryBandAndProcessId) {
+// and process id, and which old shift makes the band's old voltage exactly 0
+// (none where that voltage is no multiple of 25). Frequencies are answers in
+// MHz, each band's lowest and highest, so every band edge is seen from both
+// sides; speedos pick the column. Between the tables only bands 6 to 8
+// change, so in the bands below it is the zero voltage alone that shows which
+// band a frequency fell in.
+TEST(ConvertShift, ChangeAndZeroVoltageOfEveryBandAndProcessId) {
+    constexpr std::int32_t NoZero = Int32Max;  // no old shift tried here
     struct Band {
         std::int32_t lowestMhz;
         std::int32_t highestMhz;
         std::int32_t change[3];
+        std::int32_t zeroingShift[3];
     };
     const Band bands[] = {
-        {204, 1331, {0, 0, 0}},     {1332, 1599, {0, 0, 0}},    {1600, 1865, {0, 0, 0}},
-        {1866, 2132, {0, 0, 0}},    {2133, 2399, {0, 0, 0}},    {2400, 2665, {0, 0, 0}},
-        {2666, 2932, {-3, -3, -3}}, {2933, 3199, {-6, -6, -6}}, {3200, 4294967, {-10, -9, -9}},
+        {204, 1331, {0, 0, 0}, {NoZero, NoZero, NoZero}},
+        {1332, 1599, {0, 0, 0}, {-26, NoZero, NoZero}},
+        {1600, 1865, {0, 0, 0}, {-27, -26, NoZero}},
+        {1866, 2132, {0, 0, 0}, {-28, -27, -26}},
+        {2133, 2399, {0, 0, 0}, {-29, -28, -27}},
+        {2400, 2665, {0, 0, 0}, {-30, -29, -28}},
+        {2666, 2932, {-3, -3, -3}, {-31, -30, -29}},
+        {2933, 3199, {-6, -6, -6}, {-32, -31, -30}},
+        {3200, 4294967, {-10, -9, -9}, {-32, -32, -31}},
     };
     const std::int32_t speedoOfProcessId[3] = {1500, 1600, 1800};
+    const std::int32_t oldShifts[] = {0, 4, -7, -26, -27, -28, -29, -30, -31, -32};
     for (const Band& band : bands) {
         for (const std::int32_t mhz : {band.lowestMhz, band.highestMhz}) {
             for (std::uint32_t processId = 0; processId < 3; ++processId) {
-                for (const std::int32_t oldShift : {0, 4, -7}) {
-                    EXPECT_EQ(ConvertShift(oldShift, mhz, speedoOfProcessId[processId]),
-                              oldShift + band.change[processId])
+                for (const std::int32_t oldShift : oldShifts) {
+                    const std::optional<std::int32_t> expected =
+                        oldShift == band.zeroingShift[processId]
+                            ? std::nullopt
+                            : std::optional{oldShift + band.change[processId]};
+                    EXPECT_EQ(ConvertShift(oldShift, mhz, speedoOfProcessId[processId]), expected)
                         << mhz << " MHz, process id " << processId << ", old shift " << oldShift;
                 }
             }

@@ -42,6 +42,7 @@ endfunction()
 
 string(ASCII 11 vertical_tab)
 string(ASCII 12 form_feed)
+string(ASCII 26 ctrl_z)
 
 # A whole run as a user types it, and the ways the same answers may arrive.
 dialogue_case(example_session "3\n800\n1708\n" 0 "New dvb table shift: 3")
@@ -102,6 +103,10 @@ dialogue_case(minus_without_digit "3\n-\n1708\n" -1 "${invalid}")
 dialogue_case(hex_prefix_without_digit "0x\n800\n1708\n" -1 "${invalid}")
 dialogue_case(hex_prefix_before_other_text "3\n800\n0xg\n" -1 "${invalid}")
 dialogue_case(decimal_point "3.5\n800\n1708\n" -1 "${invalid}")
+# Ctrl-Z, which ends text input on Windows, is read as a byte like any other:
+# no number starts with it, and one before it still counts.
+dialogue_case(ctrl_z_instead_of_last_answer "3\n800\n${ctrl_z}1708\n" -1 "${invalid}")
+dialogue_case(ctrl_z_after_last_answer "3\n800\n1708${ctrl_z}\n" 0 "New dvb table shift: 3")
 
 # A result that cannot be written is no result.
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND EXISTS /dev/full)
