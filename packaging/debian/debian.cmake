@@ -1,0 +1,61 @@
+# The Linux program as a download: its man page, and a Debian package of the
+# program, the man page and the package's own documents.
+configure_file(${PROJECT_SOURCE_DIR}/doc/dvb-shift.1.in ${PROJECT_BINARY_DIR}/dvb-shift.1 @ONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${PROJECT_BINARY_DIR}/changelog @ONLY)
+
+# gzip -n: no name and no time in the header, so the bytes depend only on
+# the text.
+find_program(GZIP_PROGRAM gzip REQUIRED)
+set(compressed_docs)
+foreach(doc dvb-shift.1 changelog)
+    add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/${doc}.gz
+        COMMAND ${GZIP_PROGRAM} -n -9 -k -f ${PROJECT_BINARY_DIR}/${doc}
+        DEPENDS ${PROJECT_BINARY_DIR}/${doc}
+        VERBATIM)
+    list(APPEND compressed_docs ${PROJECT_BINARY_DIR}/${doc}.gz)
+endforeach()
+add_custom_target(dvb-shift-docs ALL DEPENDS ${compressed_docs})
+
+install(TARGETS dvb-shift RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_BINARY_DIR}/dvb-shift.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/dvb-shift)
+if(DVB_SHIFT_STATIC)
+    install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME dvb-shift)
+endif()
+
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
+    set(deb_architecture arm64)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+    set(deb_architecture amd64)
+else()
+    set(deb_architecture ${CMAKE_SYSTEM_PROCESSOR})
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME dvb-shift)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${deb_architecture})
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${DVB_SHIFT_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The synopsis is the project's description; this is the long text after it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "dvb-shift asks for the DVB shift used today against the old DVB table, the
+maximum RAM frequency in MHz and the SoC speedo value. It finds the voltage
+that shift gives on the old table and prints the shift that gives the same
+voltage on the new table. Answers that give no sound result are reported
+as invalid, never as a result.")
+# A static program depends on no shared library; a dynamic one on what
+# dpkg-shlibdeps finds it needs.
+if(DVB_SHIFT_STATIC)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+else()
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
+include(CPack)
