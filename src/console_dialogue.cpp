@@ -59,6 +59,11 @@ int ReadByte(std::FILE* in) {
 }  // namespace
 
 std::optional<std::int32_t> ReadAnswer(std::FILE* in) {
+    bool beyondRange = false;
+    return ReadAnswer(in, beyondRange);
+}
+
+std::optional<std::int32_t> ReadAnswer(std::FILE* in, bool& beyondRange) {
     int c = ReadByte(in);
     while (IsSpace(c)) {
         c = ReadByte(in);
@@ -98,6 +103,7 @@ std::optional<std::int32_t> ReadAnswer(std::FILE* in) {
     if (c != EOF) {
         std::ungetc(c, in);
     }
+    beyondRange = outOfRange;
     if (!digitRead || outOfRange) {
         return std::nullopt;
     }
@@ -150,9 +156,10 @@ int RunDialogue(std::FILE* in, std::FILE* out) {
         newShift = ConvertShift(*oldShift, *ramFrequencyMhz, *speedo);
     }
     if (newShift) {
-        std::fprintf(out, "New dvb table shift: %d", *newShift);
+        std::fprintf(out, ResultFormat, *newShift);
     } else {
-        std::fputs("Invalid values!\n", out);
+        std::fputs(InvalidValues, out);
+        std::fputc('\n', out);
     }
     // A result nobody received must not be reported as one.
     const bool written = std::fflush(out) == 0 && std::ferror(out) == 0;

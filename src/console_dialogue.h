@@ -19,6 +19,15 @@ inline constexpr int ExitNoResult = -1;
 // with no digit after it) or when it lies beyond the signed 32-bit range.
 std::optional<std::int32_t> ReadAnswer(std::FILE* in);
 
+// The same, and on nothing, why: `beyondRange` is set when a number was
+// there but lies outside the signed 32-bit range, cleared otherwise.
+std::optional<std::int32_t> ReadAnswer(std::FILE* in, bool& beyondRange);
+
+// The two endings of a dialogue: the result line (no line end follows it)
+// and the line that stands for every answer without a sound result.
+inline constexpr const char* ResultFormat = "New dvb table shift: %d";
+inline constexpr const char* InvalidValues = "Invalid values!";
+
 // The console a dialogue runs on. Once an answer cannot be read, the later
 // questions are still shown but no longer read: the run is invalid already,
 // and nobody should have to type answers that cannot count.

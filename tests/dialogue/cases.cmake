@@ -15,8 +15,26 @@ endif()
 # dialogue_case(NAME INPUT STATUS RESULT): RESULT is what follows the prompts,
 # STATUS is 0, -1 (in whatever form the platform reports it) or "nonzero".
 # OUTPUT names a file to write to instead of capturing the output.
+# FORM_RESULT is what the web page's form shows where it differs from the
+# console: a form field takes nothing after its number.
+#
+# With DIALOGUE_CASES_ONLY_LISTED set, the cases are only listed, in the
+# global property dialogue_cases, for the web page's test to type.
 function(dialogue_case name input status result)
-    cmake_parse_arguments(PARSE_ARGV 4 case "" "OUTPUT" "")
+    cmake_parse_arguments(PARSE_ARGV 4 case "" "OUTPUT;FORM_RESULT" "")
+    if(DIALOGUE_CASES_ONLY_LISTED)
+        if(case_OUTPUT)
+            return()
+        endif()
+        if(NOT DEFINED case_FORM_RESULT)
+            set(case_FORM_RESULT "${result}")
+        endif()
+        string(HEX "${input}" input_hex)
+        string(HEX "${case_FORM_RESULT}" result_hex)
+        set_property(GLOBAL APPEND PROPERTY dialogue_cases
+            "{\"name\": \"${name}\", \"input\": \"${input_hex}\", \"result\": \"${result_hex}\"}")
+        return()
+    endif()
     file(WRITE ${case_dir}/${name}.in "${input}")
     file(WRITE ${case_dir}/${name}.expected "${prompts}${result}")
     if(NOT case_OUTPUT)
@@ -106,7 +124,8 @@ dialogue_case(decimal_point "3.5\n800\n1708\n" -1 "${invalid}")
 # Ctrl-Z, which ends text input on Windows, is read as a byte like any other:
 # no number starts with it, and one before it still counts.
 dialogue_case(ctrl_z_instead_of_last_answer "3\n800\n${ctrl_z}1708\n" -1 "${invalid}")
-dialogue_case(ctrl_z_after_last_answer "3\n800\n1708${ctrl_z}\n" 0 "New dvb table shift: 3")
+dialogue_case(ctrl_z_after_last_answer "3\n800\n1708${ctrl_z}\n" 0 "New dvb table shift: 3"
+    FORM_RESULT "${invalid}")
 
 # A result that cannot be written is no result.
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND EXISTS /dev/full)

@@ -1,0 +1,206 @@
+// Drives the page in the system's Chromium and checks one thing, named by the
+// first argument; then the site folder, the dialogue cases (from the console's
+// own case table) and the folder for screenshots.
+import { createServer } from "node:http";
+import { accessSync, constants, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { delimiter, extname, join, resolve } from "node:path";
+import { pathToFileURL } from "node:url";
+import { createRequire } from "node:module";
+import { chromium } from "playwright-core";
+
+const [check, siteDir, casesFile, screenshotDir] = process.argv.slice(2);
+const require = createRequire(import.meta.url);
+
+function findChromium() {
+  if (process.env.CHROMIUM) {
+    return process.env.CHROMIUM;
+  }
+  for (const dir of (process.env.PATH ?? "").split(delimiter)) {
+    for (const name of ["chromium", "chromium-browser"]) {
+      try {
+        accessSync(join(dir, name), constants.X_OK);
+        return join(dir, name);
+      } catch {
+        // not in this folder
+      }
+    }
+  }
+  throw new Error("no chromium on PATH (or in CHROMIUM)");
+}
+
+const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css" };
+
+// Serves the site folder on loopback, as any static host would.
+function serve() {
+  const root = resolve(siteDir);
+  const server = createServer((request, response) => {
+    const path = new URL(request.url, "http://localhost").pathname;
+    const file = resolve(root, `.${path === "/" ? "/index.html" : path}`);
+    try {
+      if (!file.startsWith(root)) {
+        throw new Error("outside the site");
+      }
+      const body = readFileSync(file);
+      response.writeHead(200, { "content-type": types[extname(file)] ?? "application/octet-stream" });
+      response.end(body);
+    } catch {
+      response.writeHead(404);
+      response.end();
+    }
+  });
+  return new Promise((done) => server.listen(0, "127.0.0.1", () => done(server)));
+}
+
+const failures = [];
+function expectEqual(actual, expected, what) {
+  if (actual !== expected) {
+    failures.push(`${what}: expected ${JSON.stringify(expected)}, got ${JSON.stringify(actual)}`);
+  }
+}
+
+async function withPage(url, body, options = {}) {
+  const profile = mkdtempSync(join(tmpdir(), "dvb-shift-chromium-"));
+  const args = ["--headless", "--disable-gpu", "--disable-background-networking",
+    "--disable-component-update", "--disable-sync", "--no-first-run", "--disable-quic"];
+  if (process.getuid?.() === 0) {
+    args.push("--no-sandbox");
+  }
+  // A fresh profile each time: Playwright passes it as --user-data-dir.
+  const context = await chromium.launchPersistentContext(profile,
+    { executablePath: findChromium(), args, headless: true, ...options });
+  try {
+    const page = context.pages()[0] ?? await context.newPage();
+    const requests = [];
+    page.on("request", (request) => requests.push(request.url()));
+    page.on("pageerror", (error) => failures.push(`page error: ${error.message}`));
+    await page.goto(url);
+    await page.waitForSelector("html[data-ready=true]", { timeout: 10000 });
+    await body(page);
+    const base = new URL(".", url).href;
+    for (const request of requests) {
+      if (!request.startsWith(base) && !request.startsWith("data:")) {
+        failures.push(`a request beyond the site's own files: ${request}`);
+      }
+    }
+  } finally {
+    await context.close();
+    rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+async function statusFor(page, answers) {
+  for (const [index, id] of ["#old-shift", "#ram-freq", "#speedo"].entries()) {
+    await page.fill(id, answers[index] ?? "");
+  }
+  return (await page.textContent("[role=status]")).trim();
+}
+
+const hexText = (hex) => Buffer.from(hex, "hex").toString("latin1");
+
+const checks = {
+  // Every console case whose answers stand one to a line, typed one to a field.
+  async dialogue_cases(url) {
+    const cases = JSON.parse(readFileSync(casesFile, "utf8"));
+    let typed = 0;
+    await withPage(url, async (page) => {
+      for (const c of cases) {
+        const lines = hexText(c.input).split("\n");
+        if (lines.at(-1) === "") {
+          lines.pop();
+        }
+        if (lines.length !== 3) {
+          continue;
+        }
+        typed += 1;
+        if (process.env.DVB_SHIFT_TRACE) console.log(c.name);
+        const answers = lines.map((line) => line.replace(/\r$/, ""));
+        const expected = hexText(c.result).replace(/\n$/, "");
+        expectEqual(await statusFor(page, answers), expected, c.name);
+      }
+    });
+    if (typed < 20) {
+      failures.push(`only ${typed} cases had one answer a line`);
+    }
+    console.log(`${typed} dialogue cases typed into the form`);
+  },
+
+  // What only a form has: an empty field, two numbers in one, trailing text,
+  // white space around a number, and each field's reason.
+  async form_only_cases(url) {
+    await withPage(url, async (page) => {
+      const invalid = "Invalid values!";
+      const cases = [
+        { answers: ["3", "800", "1708"], status: "New dvb table shift: 3" },
+        { answers: ["", "800", "1708"], status: invalid, problem: ["#old-shift-problem", "no number"] },
+        { answers: ["3", "800 1708", "1708"], status: invalid, problem: ["#ram-freq-problem", "text after the number"] },
+        { answers: ["3", "800MHz", "1708"], status: invalid, problem: ["#ram-freq-problem", "text after the number"] },
+        { answers: ["  3 ", "\t800  ", " 1708"], status: "New dvb table shift: 3" },
+        { answers: ["3", "800", "99999999999"], status: invalid, problem: ["#speedo-problem", "beyond 32 bits"] },
+        { answers: ["-0x3", "3200", "1597"], status: "New dvb table shift: -13" },
+      ];
+      for (const c of cases) {
+        expectEqual(await statusFor(page, c.answers), c.status, JSON.stringify(c.answers));
+        if (c.problem) {
+          expectEqual((await page.textContent(c.problem[0])).trim(), c.problem[1], `${c.problem[0]} for ${JSON.stringify(c.answers)}`);
+          expectEqual(await page.getAttribute(c.problem[0].replace("-problem", ""), "aria-invalid"), "true", "marked invalid");
+        }
+      }
+      // The highlighted cell is the one the answers chose: row 6, process id 1.
+      await statusFor(page, ["2", "2666", "1600"]);
+      expectEqual(await page.textContent("table:first-of-type td.chosen"), "750", "old table's chosen cell");
+      expectEqual(await page.textContent("table:last-of-type td.chosen"), "825", "new table's chosen cell");
+    });
+  },
+
+  async opened_from_disk() {
+    const url = pathToFileURL(join(resolve(siteDir), "index.html")).href;
+    await withPage(url, async (page) => {
+      expectEqual(await statusFor(page, ["3", "800", "1708"]), "New dvb table shift: 3", "over file://");
+    });
+  },
+
+  async accessibility(url) {
+    const axe = readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
+    for (const colorScheme of ["light", "dark"]) {
+      await withPage(url, async (page) => {
+        await statusFor(page, ["3", "abc", "1708"]);
+        await page.addScriptTag({ content: axe });
+        const results = await page.evaluate(() => window.axe.run());
+        for (const violation of results.violations) {
+          failures.push(`${colorScheme}: ${violation.id}: ${violation.help} (${violation.nodes.length} nodes)`);
+        }
+      }, { colorScheme, bypassCSP: true });
+    }
+  },
+
+  async screenshots(url) {
+    mkdirSync(screenshotDir, { recursive: true });
+    for (const [width, height] of [[360, 740], [1280, 800]]) {
+      await withPage(url, async (page) => {
+        await statusFor(page, ["3", "2933", "1708"]);
+        const file = join(screenshotDir, `page-${width}x${height}.png`);
+        await page.screenshot({ path: file, fullPage: true });
+        const overflow = await page.evaluate(() => document.documentElement.scrollWidth > window.innerWidth);
+        expectEqual(overflow, false, `no sideways scrolling at ${width} px`);
+        console.log(`screenshot: ${file}`);
+      }, { viewport: { width, height } });
+    }
+  },
+};
+
+if (!checks[check]) {
+  console.error(`no such check: ${check}`);
+  process.exit(2);
+}
+const server = await serve();
+try {
+  await checks[check](`http://127.0.0.1:${server.address().port}/index.html`);
+} finally {
+  server.close();
+}
+if (failures.length > 0) {
+  console.error(failures.join("\n"));
+  process.exit(1);
+}
+console.log(`${check}: passed`);
