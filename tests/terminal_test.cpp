@@ -247,28 +247,23 @@ TEST(OnATerminal, UnreadableFirstAnswerEndsTheRunWithoutWaiting) {
 
 TEST(OnPipes, EachPromptArrivesBeforeItsAnswerIsSent) {
     // A script that answers what it is asked sees each question at once,
-    // although output to a pipe is buffered.
-    ProgramRun run = StartOnPipes();
-    ASSERT_GT(run.child, 0);
-    Answer(run, "Enter old dvb shift: ", "-2\n", "");
-    Answer(run, "Enter max ram freq (MHz): ", "3200\n", "");
-    Answer(run, "Enter soc speedo: ", "1708\n", "");
-    EXPECT_EQ(ReadUntil(run, "New dvb table shift: -11"), "New dvb table shift: -11");
-    EXPECT_EQ(ExitStatusOf(run), 0);
-    Finish(run);
-}
-
-TEST(OnPipes, AnswersEndedByALoneCrCountAtOnce) {
-    // Sent one at a time, each answer must bring the next question without
-    // waiting for the byte after its CR.
-    ProgramRun run = StartOnPipes();
-    ASSERT_GT(run.child, 0);
-    Answer(run, "Enter old dvb shift: ", "3\r", "");
-    Answer(run, "Enter max ram freq (MHz): ", "800\r", "");
-    Answer(run, "Enter soc speedo: ", "1708\r", "");
-    EXPECT_EQ(ReadUntil(run, "New dvb table shift: 3"), "New dvb table shift: 3");
-    EXPECT_EQ(ExitStatusOf(run), 0);
-    Finish(run);
+    // although output to a pipe is buffered; and an answer ended by a lone CR
+    // counts without waiting for the byte after it.
+    struct Case {
+        const char* answers[3];
+        const char* result;
+    };
+    for (const Case& c : {Case{{"-2\n", "3200\n", "1708\n"}, "New dvb table shift: -11"},
+                          Case{{"3\r", "800\r", "1708\r"}, "New dvb table shift: 3"}}) {
+        ProgramRun run = StartOnPipes();
+        ASSERT_GT(run.child, 0);
+        Answer(run, "Enter old dvb shift: ", c.answers[0], "");
+        Answer(run, "Enter max ram freq (MHz): ", c.answers[1], "");
+        Answer(run, "Enter soc speedo: ", c.answers[2], "");
+        EXPECT_EQ(ReadUntil(run, c.result), c.result);
+        EXPECT_EQ(ExitStatusOf(run), 0) << c.result;
+        Finish(run);
+    }
 }
 
 TEST(OnANonBlockingPipe, AnswersThatArriveLateAreWaitedFor) {
