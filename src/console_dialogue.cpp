@@ -5,7 +5,9 @@
 
 #include "dvb_shift.h"
 
-#if defined(__unix__) || defined(__APPLE__)
+// Waiting for input needs a system that can deliver it meanwhile. A page's
+// only thread would wait for ever: there, "nothing yet" is the end.
+#if (defined(__unix__) || defined(__APPLE__)) && !defined(__EMSCRIPTEN__)
 #include <poll.h>
 #endif
 
@@ -43,7 +45,7 @@ constexpr std::uint32_t NoRow = 32;
 // for instead of being taken for the end.
 int ReadByte(std::FILE* in) {
     int c = std::getc(in);
-#if defined(__unix__) || defined(__APPLE__)
+#if (defined(__unix__) || defined(__APPLE__)) && !defined(__EMSCRIPTEN__)
     while (c == EOF && std::ferror(in) != 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
         std::clearerr(in);
         pollfd ready{fileno(in), POLLIN, 0};

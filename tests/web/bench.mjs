@@ -2,23 +2,14 @@
 // to the first result, and from a keystroke to the updated status. A
 // benchmark, not a test: it prints figures and checks nothing.
 // node tests/web/bench.mjs SITE_DIR [RUNS]
-import { accessSync, constants, mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { delimiter, join, resolve } from "node:path";
+import { join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
-import { chromium } from "playwright-core";
+import { launch } from "./chromium.mjs";
 
 const [siteDir, runsText = "20"] = process.argv.slice(2);
 const runs = Number(runsText);
-const chromiumPath = process.env.CHROMIUM ?? (process.env.PATH ?? "").split(delimiter)
-  .map((dir) => join(dir, "chromium"))
-  .find((path) => { try { accessSync(path, constants.X_OK); return true; } catch { return false; } });
-const profile = mkdtempSync(join(tmpdir(), "dvb-shift-bench-"));
-const args = ["--headless", "--disable-gpu", "--disable-background-networking",
-  "--disable-component-update", "--disable-sync", "--no-first-run"];
-const context = await chromium.launchPersistentContext(profile,
-  { executablePath: chromiumPath, args, headless: true });
-const page = context.pages()[0] ?? await context.newPage();
+const browser = await launch();
+const { page } = browser;
 const url = pathToFileURL(join(resolve(siteDir), "index.html")).href;
 const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
@@ -40,7 +31,6 @@ for (let run = 0; run < runs; run += 1) {
     field.dispatchEvent(new Event("input"));
   })));
 }
-await context.close();
-rmSync(profile, { recursive: true, force: true });
+await browser.close();
 console.log(`navigation to first result: median ${median(toResult).toFixed(1)} ms over ${runs} loads`);
 console.log(`keystroke to updated status: median ${median(toStatus).toFixed(2)} ms`);

@@ -1,56 +1,14 @@
 // Drives the page in the system's Chromium and checks one thing, named by the
 // first argument; then the site folder, the dialogue cases (from the console's
 // own case table) and the folder for screenshots.
-import { createServer } from "node:http";
-import { accessSync, constants, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { delimiter, extname, join, resolve } from "node:path";
+import { mkdirSync, readFileSync } from "node:fs";
+import { join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 import { createRequire } from "node:module";
-import { chromium } from "playwright-core";
+import { launch, serve } from "./chromium.mjs";
 
 const [check, siteDir, casesFile, screenshotDir] = process.argv.slice(2);
 const require = createRequire(import.meta.url);
-
-function findChromium() {
-  if (process.env.CHROMIUM) {
-    return process.env.CHROMIUM;
-  }
-  for (const dir of (process.env.PATH ?? "").split(delimiter)) {
-    for (const name of ["chromium", "chromium-browser"]) {
-      try {
-        accessSync(join(dir, name), constants.X_OK);
-        return join(dir, name);
-      } catch {
-        // not in this folder
-      }
-    }
-  }
-  throw new Error("no chromium on PATH (or in CHROMIUM)");
-}
-
-const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css" };
-
-// Serves the site folder on loopback, as any static host would.
-function serve() {
-  const root = resolve(siteDir);
-  const server = createServer((request, response) => {
-    const path = new URL(request.url, "http://localhost").pathname;
-    const file = resolve(root, `.${path === "/" ? "/index.html" : path}`);
-    try {
-      if (!file.startsWith(root)) {
-        throw new Error("outside the site");
-      }
-      const body = readFileSync(file);
-      response.writeHead(200, { "content-type": types[extname(file)] ?? "application/octet-stream" });
-      response.end(body);
-    } catch {
-      response.writeHead(404);
-      response.end();
-    }
-  });
-  return new Promise((done) => server.listen(0, "127.0.0.1", () => done(server)));
-}
 
 const failures = [];
 function expectEqual(actual, expected, what) {
@@ -60,17 +18,9 @@ function expectEqual(actual, expected, what) {
 }
 
 async function withPage(url, body, options = {}) {
-  const profile = mkdtempSync(join(tmpdir(), "dvb-shift-chromium-"));
-  const args = ["--headless", "--disable-gpu", "--disable-background-networking",
-    "--disable-component-update", "--disable-sync", "--no-first-run", "--disable-quic"];
-  if (process.getuid?.() === 0) {
-    args.push("--no-sandbox");
-  }
-  // A fresh profile each time: Playwright passes it as --user-data-dir.
-  const context = await chromium.launchPersistentContext(profile,
-    { executablePath: findChromium(), args, headless: true, ...options });
+  const browser = await launch(options);
   try {
-    const page = context.pages()[0] ?? await context.newPage();
+    const { page } = browser;
     const requests = [];
     page.on("request", (request) => requests.push(request.url()));
     page.on("pageerror", (error) => failures.push(`page error: ${error.message}`));
@@ -84,8 +34,7 @@ async function withPage(url, body, options = {}) {
       }
     }
   } finally {
-    await context.close();
-    rmSync(profile, { recursive: true, force: true });
+    await browser.close();
   }
 }
 
@@ -113,7 +62,6 @@ const checks = {
           continue;
         }
         typed += 1;
-        if (process.env.DVB_SHIFT_TRACE) console.log(c.name);
         const answers = lines.map((line) => line.replace(/\r$/, ""));
         const expected = hexText(c.result).replace(/\n$/, "");
         expectEqual(await statusFor(page, answers), expected, c.name);
@@ -193,9 +141,9 @@ if (!checks[check]) {
   console.error(`no such check: ${check}`);
   process.exit(2);
 }
-const server = await serve();
+const server = await serve(siteDir);
 try {
-  await checks[check](`http://127.0.0.1:${server.address().port}/index.html`);
+  await checks[check](`${server.url}index.html`);
 } finally {
   server.close();
 }
