@@ -12,6 +12,8 @@
   function showWithoutCore() {
     document.getElementById("no-wasm").hidden = false;
     document.getElementById("result").textContent = "";
+    document.getElementById("answers").hidden = true;
+    document.documentElement.dataset.ready = "false";
   }
 
   function start(core) {

@@ -17,15 +17,22 @@ function expectEqual(actual, expected, what) {
   }
 }
 
-async function withPage(url, body, options = {}) {
+// Opens `url` in a browser of its own, waits until the page is ready (or,
+// with `readyAs` "false", has given up), runs `body` on it, and records
+// page errors and any request beyond the site. `beforePage` runs in the page
+// before any of its own scripts.
+async function withPage(url, body, { options = {}, readyAs = "true", beforePage } = {}) {
   const browser = await launch(options);
   try {
     const { page } = browser;
+    if (beforePage) {
+      await page.addInitScript(beforePage);
+    }
     const requests = [];
     page.on("request", (request) => requests.push(request.url()));
     page.on("pageerror", (error) => failures.push(`page error: ${error.message}`));
     await page.goto(url);
-    await page.waitForSelector("html[data-ready=true]", { timeout: 10000 });
+    await page.waitForSelector(`html[data-ready=${readyAs}]`, { timeout: 10000 });
     await body(page);
     const base = new URL(".", url).href;
     for (const request of requests) {
@@ -118,8 +125,17 @@ const checks = {
         for (const violation of results.violations) {
           failures.push(`${colorScheme}: ${violation.id}: ${violation.help} (${violation.nodes.length} nodes)`);
         }
-      }, { colorScheme, bypassCSP: true });
+      }, { options: { colorScheme, bypassCSP: true } });
     }
+  },
+
+  // A browser without WebAssembly gets a clear message instead of a form.
+  async without_webassembly(url) {
+    await withPage(url, async (page) => {
+      expectEqual(await page.isVisible("#no-wasm"), true, "the message is shown");
+      expectEqual(await page.isVisible("#answers"), false, "the form is hidden");
+      expectEqual((await page.textContent("[role=status]")).trim(), "", "no verdict");
+    }, { readyAs: "false", beforePage: () => { delete globalThis.WebAssembly; } });
   },
 
   async screenshots(url) {
@@ -132,7 +148,7 @@ const checks = {
         const overflow = await page.evaluate(() => document.documentElement.scrollWidth > window.innerWidth);
         expectEqual(overflow, false, `no sideways scrolling at ${width} px`);
         console.log(`screenshot: ${file}`);
-      }, { viewport: { width, height } });
+      }, { options: { viewport: { width, height } } });
     }
   },
 };
