@@ -29,13 +29,14 @@ bool IsSpace(int c) {
 extern "C" {
 
 // Reads `text` as the console reads an answer; a field holds a number only
-// when nothing but white space follows it.
-std::int32_t ReadField(const char* text, std::int32_t* value) {
+// when nothing but white space follows it. `text` is the caller's buffer,
+// read only; fmemopen just takes it as writable.
+std::int32_t ReadField(char* text, std::int32_t* value) {
     const std::size_t length = std::strlen(text);
     if (length == 0) {
         return FieldNoNumber;
     }
-    std::FILE* field = fmemopen(const_cast<char*>(text), length, "r");
+    std::FILE* field = fmemopen(text, length, "r");
     if (field == nullptr) {
         return FieldNoNumber;
     }
