@@ -124,8 +124,11 @@
         const found = Array.from(core.HEAPF64.subarray(detailsAt >> 3, (detailsAt >> 3) + 4));
         [row, processId] = found;
         if (row >= 0) {
-          const upper = row + 1 < tables[0].length ? `below ${mhz(tables[0][row + 1].frequency)} MHz` : "and above";
-          detail(details, "Band", `row ${row}: ${mhz(tables[0][row].frequency)} MHz ${upper}`);
+          const lower = mhz(tables[0][row].frequency);
+          const band = row + 1 < tables[0].length
+            ? `from ${lower} MHz to below ${mhz(tables[0][row + 1].frequency)} MHz`
+            : `from ${lower} MHz up`;
+          detail(details, "Band", `row ${row}, ${band}`);
         } else {
           detail(details, "Band", "none holds this frequency");
         }

@@ -101,10 +101,20 @@ const checks = {
           expectEqual(await page.getAttribute(c.problem[0].replace("-problem", ""), "aria-invalid"), "true", "marked invalid");
         }
       }
-      // The highlighted cell is the one the answers chose: row 6, process id 1.
+      // What lies behind a verdict, and the cells the answers chose.
+      const details = () => page.$$eval("#details dd", (items) => items.map((item) => item.textContent));
       await statusFor(page, ["2", "2666", "1600"]);
+      expectEqual(JSON.stringify(await details()), JSON.stringify([
+        "row 6, from 2666 MHz to below 2933 MHz", "1 (speedo 1598 to 1708)", "voltage 800", "voltage 800"]),
+      "details of row 6, process id 1");
       expectEqual(await page.textContent("table:first-of-type td.chosen"), "750", "old table's chosen cell");
       expectEqual(await page.textContent("table:last-of-type td.chosen"), "825", "new table's chosen cell");
+      await statusFor(page, ["-31", "3200", "-1"]);
+      expectEqual(JSON.stringify(await details()), JSON.stringify([
+        "row 8, from 3200 MHz up", "2 (speedo 1709 and above, or negative)", "voltage 0"]),
+      "details of a zero voltage in the last band");
+      await statusFor(page, ["0", "1331", "0"]);
+      expectEqual((await details())[0], "row 0, from 204 MHz to below 1331.2 MHz", "row 0's band");
     });
   },
 
