@@ -13,11 +13,6 @@
 
 namespace {
 
-// The C locale's white space; the program never changes locale.
-constexpr bool IsSpace(int c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 // The value of a digit in any base up to 16; 16 for a character that is none.
 constexpr std::uint32_t DigitValue(int c) {
     if (c >= '0' && c <= '9') {
@@ -67,7 +62,7 @@ std::optional<std::int32_t> ReadAnswer(std::FILE* in) {
 
 std::optional<std::int32_t> ReadAnswer(std::FILE* in, bool& beyondRange) {
     int c = ReadByte(in);
-    while (IsSpace(c)) {
+    while (IsAnswerSpace(c)) {
         c = ReadByte(in);
     }
     bool negative = false;
@@ -125,25 +120,36 @@ std::optional<std::int32_t> PrintAndScan(Console& console, const char* prompt) {
     return answer;
 }
 
-std::optional<std::int32_t> ConvertShift(std::int32_t oldShift, std::int32_t ramFrequencyMhz,
-                                         std::int32_t speedo) {
+ShiftConversion ExplainShift(std::int32_t oldShift, std::int32_t ramFrequencyMhz,
+                             std::int32_t speedo) {
+    ShiftConversion conversion;
+    conversion.processId = GetProcessId(static_cast<std::uint32_t>(speedo));
     if (ramFrequencyMhz < 0 || ramFrequencyMhz > MaxRamFrequencyMhz) {
-        return std::nullopt;
+        return conversion;
     }
     const std::uint32_t frequency = static_cast<std::uint32_t>(ramFrequencyMhz) * 1000U;
-    const std::uint32_t processId = GetProcessId(static_cast<std::uint32_t>(speedo));
     std::uint32_t index = NoRow;
     const std::int64_t voltage =
-        GetVoltageAndIndex(oldShift, frequency, processId, oldDvbTable, index);
-    if (voltage == 0 || index == NoRow) {
-        return std::nullopt;
+        GetVoltageAndIndex(oldShift, frequency, conversion.processId, oldDvbTable, index);
+    if (index == NoRow) {
+        return conversion;
     }
-    const std::int64_t newShift = GetShift(voltage, processId, newDvbTable, index);
-    if (newShift < std::numeric_limits<std::int32_t>::min() ||
-        newShift > std::numeric_limits<std::int32_t>::max()) {
-        return std::nullopt;
+    conversion.row = index;
+    conversion.oldVoltage = voltage;
+    if (voltage == 0) {
+        return conversion;
     }
-    return static_cast<std::int32_t>(newShift);
+    const std::int64_t newShift = GetShift(voltage, conversion.processId, newDvbTable, index);
+    if (newShift >= std::numeric_limits<std::int32_t>::min() &&
+        newShift <= std::numeric_limits<std::int32_t>::max()) {
+        conversion.newShift = static_cast<std::int32_t>(newShift);
+    }
+    return conversion;
+}
+
+std::optional<std::int32_t> ConvertShift(std::int32_t oldShift, std::int32_t ramFrequencyMhz,
+                                         std::int32_t speedo) {
+    return ExplainShift(oldShift, ramFrequencyMhz, speedo).newShift;
 }
 
 int RunDialogue(std::FILE* in, std::FILE* out) {

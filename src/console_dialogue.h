@@ -23,6 +23,12 @@ std::optional<std::int32_t> ReadAnswer(std::FILE* in);
 // there but lies outside the signed 32-bit range, cleared otherwise.
 std::optional<std::int32_t> ReadAnswer(std::FILE* in, bool& beyondRange);
 
+// The white space the reader skips before an answer: the C locale's, since
+// the program never changes locale.
+constexpr bool IsAnswerSpace(int c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
 // The two endings of a dialogue: the result line (no line end follows it)
 // and the line that stands for every answer without a sound result.
 inline constexpr const char* ResultFormat = "New dvb table shift: %d";
@@ -40,9 +46,22 @@ struct Console {
 // Shows "<prompt>: " and reads the answer typed after it on the same line.
 std::optional<std::int32_t> PrintAndScan(Console& console, const char* prompt);
 
-// The new shift for the three answers, or nothing when they give no sound
-// result: a frequency in no band or beyond 32 bits of kHz, a target voltage
-// of exactly 0, or a new shift outside the signed 32-bit range.
+// A conversion and what lies behind it: the process id the speedo selects,
+// the old table's row whose band holds the frequency (if one does) with the
+// old shift's voltage on it, and the new shift, which is nothing when the
+// answers give no sound result: a frequency in no band or beyond 32 bits of
+// kHz, a target voltage of exactly 0, or a new shift outside the signed
+// 32-bit range.
+struct ShiftConversion {
+    std::uint32_t processId = 0;
+    std::optional<std::uint32_t> row;
+    std::int64_t oldVoltage = 0;
+    std::optional<std::int32_t> newShift;
+};
+ShiftConversion ExplainShift(std::int32_t oldShift, std::int32_t ramFrequencyMhz,
+                             std::int32_t speedo);
+
+// The new shift for the three answers alone: ExplainShift's newShift.
 std::optional<std::int32_t> ConvertShift(std::int32_t oldShift, std::int32_t ramFrequencyMhz,
                                          std::int32_t speedo);
 

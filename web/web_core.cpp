@@ -20,10 +20,6 @@ enum FieldVerdict : std::int32_t {
     FieldTextAfterNumber = 3,
 };
 
-bool IsSpace(int c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 }  // namespace
 
 extern "C" {
@@ -43,7 +39,7 @@ std::int32_t ReadField(char* text, std::int32_t* value) {
     bool beyondRange = false;
     const std::optional<std::int32_t> answer = ReadAnswer(field, beyondRange);
     int c = std::getc(field);
-    while (IsSpace(c)) {
+    while (IsAnswerSpace(c)) {
         c = std::getc(field);
     }
     std::fclose(field);
@@ -63,30 +59,18 @@ std::int32_t ReadField(char* text, std::int32_t* value) {
 // and the new shift's voltage on the new table (NaN without a result).
 std::int32_t Convert(std::int32_t oldShift, std::int32_t ramFrequencyMhz, std::int32_t speedo,
                      std::int32_t* newShift, double* details) {
-    const std::uint32_t processId = GetProcessId(static_cast<std::uint32_t>(speedo));
-    details[0] = -1;
-    details[1] = processId;
-    details[2] = std::numeric_limits<double>::quiet_NaN();
-    details[3] = std::numeric_limits<double>::quiet_NaN();
-    constexpr std::int64_t khzPerMhz = 1000;
-    const std::int64_t khz = std::int64_t{ramFrequencyMhz} * khzPerMhz;
-    if (khz >= 0 && khz <= std::numeric_limits<std::uint32_t>::max()) {
-        std::uint32_t row = std::numeric_limits<std::uint32_t>::max();
-        const std::int64_t voltage = GetVoltageAndIndex(oldShift, static_cast<std::uint32_t>(khz),
-                                                        processId, oldDvbTable, row);
-        if (row != std::numeric_limits<std::uint32_t>::max()) {
-            details[0] = row;
-            details[2] = static_cast<double>(voltage);
-        }
-    }
-    const std::optional<std::int32_t> result = ConvertShift(oldShift, ramFrequencyMhz, speedo);
-    if (!result) {
+    constexpr double None = std::numeric_limits<double>::quiet_NaN();
+    const ShiftConversion conversion = ExplainShift(oldShift, ramFrequencyMhz, speedo);
+    details[0] = conversion.row ? *conversion.row : -1.0;
+    details[1] = conversion.processId;
+    details[2] = conversion.row ? static_cast<double>(conversion.oldVoltage) : None;
+    details[3] = None;
+    if (!conversion.newShift) {
         return 0;
     }
-    *newShift = *result;
-    const auto row = static_cast<std::uint32_t>(details[0]);
-    details[3] = static_cast<double>(newDvbTable[row].voltages[processId] +
-                                     DvbShiftStep * std::int64_t{*result});
+    *newShift = *conversion.newShift;
+    details[3] = static_cast<double>(newDvbTable[*conversion.row].voltages[conversion.processId] +
+                                     DvbShiftStep * std::int64_t{*newShift});
     return 1;
 }
 
