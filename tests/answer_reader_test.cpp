@@ -17,33 +17,14 @@
 
 namespace {
 
+// Windows' C runtime has the POSIX calls too, all but pipe().
+int MakePipe(int (&ends)[2]) {
 #ifdef _WIN32
-int MakePipe(int (&ends)[2]) {
     return _pipe(ends, 4096, _O_BINARY);
-}
-long long WriteAll(int fd, const char* text, unsigned length) {
-    return _write(fd, text, length);
-}
-void CloseFd(int fd) {
-    _close(fd);
-}
-std::FILE* OpenFd(int fd) {
-    return _fdopen(fd, "rb");
-}
 #else
-int MakePipe(int (&ends)[2]) {
     return pipe(ends);
-}
-long long WriteAll(int fd, const char* text, unsigned length) {
-    return write(fd, text, length);
-}
-void CloseFd(int fd) {
-    close(fd);
-}
-std::FILE* OpenFd(int fd) {
-    return fdopen(fd, "rb");
-}
 #endif
+}
 
 // A stream holding `text`, read from its start. A pipe, not a file: it needs
 // no shared place on disk, which tests running side by side would fight over
@@ -57,11 +38,11 @@ struct TextStream {
         // Every text here is far shorter than a pipe holds, so this write
         // cannot wait for a reader.
         const auto length = static_cast<unsigned>(std::strlen(text));
-        const bool written = WriteAll(ends[1], text, length) == length;
-        CloseFd(ends[1]);
-        file = written ? OpenFd(ends[0]) : nullptr;
+        const bool written = write(ends[1], text, length) == static_cast<int>(length);
+        close(ends[1]);
+        file = written ? fdopen(ends[0], "rb") : nullptr;
         if (file == nullptr) {
-            CloseFd(ends[0]);
+            close(ends[0]);
         }
     }
     ~TextStream() {

@@ -7,7 +7,8 @@
   const fieldIds = ["old-shift", "ram-freq", "speedo"];
   const fieldProblems = ["", "no number", "beyond 32 bits", "text after the number"];
   const entryBytes = 16; // DvbEntry: a 32-bit frequency, three 32-bit voltages
-  const lastFrequency = 4294967295;
+  // Every bit of 32 set: the end row's frequency, and the largest speedo.
+  const allBitsSet = 4294967295;
 
   function showWithoutCore() {
     document.getElementById("no-wasm").hidden = false;
@@ -39,7 +40,7 @@
       const rows = [];
       for (let at = first; ; at += entryBytes / 4) {
         const frequency = core.HEAPU32[at];
-        if (frequency === lastFrequency) {
+        if (frequency === allBitsSet) {
           return rows;
         }
         rows.push({ frequency, voltages: [core.HEAP32[at + 1], core.HEAP32[at + 2], core.HEAP32[at + 3]] });
@@ -93,7 +94,7 @@
       if (lowest === 0) {
         return `up to ${highest}`;
       }
-      return highest === lastFrequency ? `${lowest} and above, or negative` : `${lowest} to ${highest}`;
+      return highest === allBitsSet ? `${lowest} and above, or negative` : `${lowest} to ${highest}`;
     }
 
     function detail(list, term, text) {
