@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,6 +16,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +36,7 @@ struct ProgramRun {
     int fromProgram = -1;
     std::string written;     // everything the program wrote, as it wrote it
     std::size_t looked = 0;  // how much of its visible text has been looked at
+    std::size_t filler = 0;  // bytes put in its output pipe before it started
 };
 
 // The program's command line: the emulator, if any, then the program.
@@ -116,8 +121,23 @@ ProgramRun StartOnTerminal() {
 }
 
 enum class InputMode { Blocking, NonBlocking };
+enum class OutputMode { Blocking, NonBlockingAndFull };
 
-ProgramRun StartOnPipes(InputMode inputMode = InputMode::Blocking) {
+// Fills a non-blocking pipe to the last byte; returns how many it took.
+std::size_t FillPipe(int end) {
+    std::size_t filled = 0;
+    const char chunk[4096] = {};
+    for (std::size_t size = sizeof chunk; size > 0; size /= 2) {
+        ssize_t put = 0;
+        while ((put = write(end, chunk, size)) > 0) {
+            filled += static_cast<std::size_t>(put);
+        }
+    }
+    return filled;
+}
+
+ProgramRun StartOnPipes(InputMode inputMode = InputMode::Blocking,
+                        OutputMode outputMode = OutputMode::Blocking) {
     ProgramRun run;
     int input[2];
     int output[2];
@@ -126,6 +146,10 @@ ProgramRun StartOnPipes(InputMode inputMode = InputMode::Blocking) {
     }
     if (inputMode == InputMode::NonBlocking) {
         fcntl(input[0], F_SETFL, fcntl(input[0], F_GETFL) | O_NONBLOCK);
+    }
+    if (outputMode == OutputMode::NonBlockingAndFull) {
+        fcntl(output[1], F_SETFL, fcntl(output[1], F_GETFL) | O_NONBLOCK);
+        run.filler = FillPipe(output[1]);
     }
     run.child = fork();
     if (run.child == 0) {
@@ -142,6 +166,41 @@ ProgramRun StartOnPipes(InputMode inputMode = InputMode::Blocking) {
     run.toProgram = input[1];
     run.fromProgram = output[0];
     return run;
+}
+
+// Whether the process is blocked reading its standard input, waiting up to
+// the patience for it to get there. Its first prompt is written before that.
+bool WaitsForInput(pid_t pid) {
+    const auto deadline = Clock::now() + PatienceForOutput;
+    const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+    while (Clock::now() < deadline) {
+        std::ifstream file(path);
+        long number = -1;
+        std::string firstArgument;
+        if (file >> number >> firstArgument && number == SYS_read && firstArgument == "0x0") {
+            return true;
+        }
+        usleep(1000);
+    }
+    return false;
+}
+
+// The CPU time, user and system, that a running process has used so far.
+std::chrono::milliseconds CpuTimeOf(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    // The command name may hold blanks; the fields after it do not. After
+    // it come the state, then ten fields, then utime and stime.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+    std::string skipped;
+    for (int field = 0; field < 11; ++field) {
+        fields >> skipped;
+    }
+    long long userTicks = 0;
+    long long systemTicks = 0;
+    fields >> userTicks >> systemTicks;
+    return std::chrono::milliseconds{(userTicks + systemTicks) * 1000 / sysconf(_SC_CLK_TCK)};
 }
 
 // Reads from the program until what it showed contains `text`, or until the
@@ -269,15 +328,64 @@ TEST(OnPipes, EachPromptArrivesBeforeItsAnswerIsSent) {
 TEST(OnANonBlockingPipe, AnswersThatArriveLateAreWaitedFor) {
     // Started with its input in non-blocking mode and no answer there yet,
     // the program must wait for the answers, not take "nothing yet" for the
-    // end of input.
-    ProgramRun run = StartOnPipes(InputMode::NonBlocking);
+    // end of input; and once they came, an end of input that follows must
+    // end the wait too. Waiting costs no CPU time: the program sleeps until
+    // its input is ready.
+    struct Case {
+        const char* why;
+        const char* sent;
+        bool thenClosed;
+        const char* rest;
+        int status;
+    };
+    const char* const prompts = "Enter max ram freq (MHz): Enter soc speedo: ";
+    for (const Case& c : {
+             Case{"all answers, input left open", "3\n800\n1708\n", false, "New dvb table shift: 3",
+                  0},
+             Case{"the last answer ended by the end of input", "3\n800\n1708", true,
+                  "New dvb table shift: 3", 0},
+             Case{"input ended before the last answer", "3\n800\n", true, "Invalid values!\n", 255},
+         }) {
+        ProgramRun run = StartOnPipes(InputMode::NonBlocking);
+        ASSERT_GT(run.child, 0);
+        EXPECT_EQ(ReadUntil(run, "Enter old dvb shift: "), "Enter old dvb shift: ");
+        const std::chrono::milliseconds cpuBefore = CpuTimeOf(run.child);
+        usleep(1000000);
+        EXPECT_LT((CpuTimeOf(run.child) - cpuBefore).count(), 250)
+            << "ms of CPU time spent waiting a second: " << c.why;
+        Type(run, c.sent);
+        if (c.thenClosed) {
+            close(run.toProgram);
+            run.toProgram = -1;
+        }
+        const std::string rest = prompts + std::string(c.rest);
+        EXPECT_EQ(ReadUntil(run, rest), rest) << c.why;
+        EXPECT_EQ(ExitStatusOf(run), c.status) << c.why;
+        Finish(run);
+    }
+}
+
+TEST(OnANonBlockingPipe, APromptLostToAFullOutputLeavesNoResult) {
+    // With its output a non-blocking pipe that is full, the first prompt is
+    // refused. The pipe is drained before the answers come, so every later
+    // write goes through, the last flush included: only the earlier failure
+    // shows that the user never saw the whole dialogue.
+    ProgramRun run = StartOnPipes(InputMode::Blocking, OutputMode::NonBlockingAndFull);
     ASSERT_GT(run.child, 0);
-    EXPECT_EQ(ReadUntil(run, "Enter old dvb shift: "), "Enter old dvb shift: ");
-    usleep(500000);
+    ASSERT_GT(run.filler, 0U);
+    ASSERT_TRUE(WaitsForInput(run.child));
+    std::vector<char> filler(run.filler);
+    std::size_t drained = 0;
+    ssize_t got = 0;
+    while (drained < filler.size() &&
+           (got = read(run.fromProgram, filler.data(), filler.size() - drained)) > 0) {
+        drained += static_cast<std::size_t>(got);
+    }
+    ASSERT_EQ(drained, filler.size());
     Type(run, "3\n800\n1708\n");
-    const std::string rest = "Enter max ram freq (MHz): Enter soc speedo: New dvb table shift: 3";
-    EXPECT_EQ(ReadUntil(run, rest), rest);
-    EXPECT_EQ(ExitStatusOf(run), 0);
+    EXPECT_NE(ReadUntil(run, "New dvb table shift: 3").find("New dvb table shift: 3"),
+              std::string::npos);
+    EXPECT_EQ(ExitStatusOf(run), 255);
     Finish(run);
 }
 
