@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -56,8 +58,19 @@ std::vector<std::string> ProgramCommand() {
     return command;
 }
 
-[[noreturn]] void ExecProgram() {
+// The Windows program started by a Windows shell, as from a console window's
+// prompt: wine, then cmd /c with the program's path as Windows names it (wine
+// maps the Unix root to Z:).
+std::vector<std::string> ProgramFromAWindowsShellCommand() {
     std::vector<std::string> command = ProgramCommand();
+    std::string& program = command.back();
+    std::replace(program.begin(), program.end(), '/', '\\');
+    program.insert(0, "Z:");
+    command.insert(command.end() - 1, {"cmd", "/c"});
+    return command;
+}
+
+[[noreturn]] void ExecProgram(std::vector<std::string> command = ProgramCommand()) {
     std::vector<char*> arguments;
     arguments.reserve(command.size() + 1);
     for (std::string& argument : command) {
@@ -96,27 +109,50 @@ std::string Visible(std::string_view written) {
     return shown;
 }
 
-ProgramRun StartOnTerminal() {
+enum class TerminalInput { Terminal, Pipe };
+
+// The program on a new terminal, its controlling one. With TerminalInput::Pipe
+// only its output and errors go there, and its input is a pipe.
+ProgramRun StartOnTerminal(std::vector<std::string> command = ProgramCommand(),
+                           TerminalInput input = TerminalInput::Terminal) {
     ProgramRun run;
+    int answers[2] = {-1, -1};
+    if (input == TerminalInput::Pipe && pipe(answers) != 0) {
+        return run;
+    }
     const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
     if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) {
         return run;
     }
+    // Wine's console wraps lines at the terminal's width, 80 columns where
+    // the terminal has none; a dialogue line is longer than that.
+    winsize size{};
+    size.ws_row = 50;
+    size.ws_col = 200;
+    ioctl(terminal, TIOCSWINSZ, &size);
     const std::string side = ptsname(terminal);
     run.child = fork();
     if (run.child == 0) {
         setsid();
         const int user = open(side.c_str(), O_RDWR);
         ioctl(user, TIOCSCTTY, 0);
-        dup2(user, STDIN_FILENO);
+        dup2(input == TerminalInput::Pipe ? answers[0] : user, STDIN_FILENO);
         dup2(user, STDOUT_FILENO);
         dup2(user, STDERR_FILENO);
         close(user);
         close(terminal);
-        ExecProgram();
+        if (input == TerminalInput::Pipe) {
+            close(answers[0]);
+            close(answers[1]);
+        }
+        ExecProgram(std::move(command));
     }
-    run.toProgram = terminal;
     run.fromProgram = terminal;
+    run.toProgram = terminal;
+    if (input == TerminalInput::Pipe) {
+        close(answers[0]);
+        run.toProgram = answers[1];
+    }
     return run;
 }
 
@@ -425,6 +461,40 @@ TEST(OnItsOwnWindowsConsole, TheVerdictStaysUntilAFreshEnter) {
         EXPECT_EQ(ExitStatusOf(run), c.status) << c.verdict;
         Finish(run);
     }
+}
+
+// The window is held open only for a program alone on its console that talks
+// to it: anywhere else nobody is about to lose the result, and a pause would
+// stop a shell or a script until somebody pressed Enter.
+TEST(NoPauseOnAWindowsConsole, WhenStartedFromAShell) {
+    // cmd shares its console with the program, which therefore is not alone.
+    ProgramRun run = StartOnTerminal(ProgramFromAWindowsShellCommand());
+    ASSERT_GT(run.child, 0);
+    Answer(run, "Enter old dvb shift: ", "3\r", "3\r\r\n");
+    Answer(run, "Enter max ram freq (MHz): ", "800\r", "800\r\r\n");
+    Answer(run, "Enter soc speedo: ", "1708\r", "1708\r\r\n");
+    EXPECT_EQ(ReadUntil(run, "New dvb table shift: 3"), "New dvb table shift: 3");
+    EXPECT_EQ(ExitStatusOf(run), 0);
+    EXPECT_EQ(ReadUntil(run, "\x01", std::chrono::milliseconds{1000}), "")
+        << "shown after the verdict";
+    Finish(run);
+}
+
+TEST(NoPauseOnAWindowsConsole, WhenItsInputIsAPipe) {
+    // Alone on its console, but answered by a script: the console shows the
+    // dialogue, and nothing more is to be read from it.
+    ProgramRun run = StartOnTerminal(ProgramCommand(), TerminalInput::Pipe);
+    ASSERT_GT(run.child, 0);
+    Type(run, "3\r\n800\r\n1708\r\n");
+    close(run.toProgram);
+    run.toProgram = -1;
+    const std::string shown =
+        "Enter old dvb shift: Enter max ram freq (MHz): Enter soc speedo: New dvb table shift: 3";
+    EXPECT_EQ(ReadUntil(run, shown), shown);
+    EXPECT_EQ(ExitStatusOf(run), 0);
+    EXPECT_EQ(ReadUntil(run, "\x01", std::chrono::milliseconds{1000}), "")
+        << "shown after the verdict";
+    Finish(run);
 }
 
 }  // namespace
