@@ -114,7 +114,9 @@ TEST(DescribeAnswers, TheFormAndTheConsoleGiveOneVerdict) {
         std::string what;
         what.append(c.oldShift, 0, 12).append(", ").append(c.ramFrequency).append(", ");
         what.append(c.speedo);
-        EXPECT_EQ(Describe(c.oldShift, c.ramFrequency, c.speedo).statusLine, c.line) << what;
+        EXPECT_EQ(std::string_view(Describe(c.oldShift, c.ramFrequency, c.speedo).statusLine),
+                  c.line)
+            << what;
         EXPECT_EQ(ConsoleVerdict(c.oldShift + "\n" + c.ramFrequency + "\n" + c.speedo + "\n"),
                   c.line)
             << what;
