@@ -27,6 +27,12 @@ endif()
 
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
     set(deb_architecture arm64)
+# Raspberry Pi OS and Debian call 32-bit ARM with hardware floating point
+# armhf: an ARMv6 program that uses none runs there, on every Pi.
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^armv6")
+    set(deb_architecture armhf)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^i[3-6]86$")
+    set(deb_architecture i386)
 elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
     set(deb_architecture amd64)
 else()
