@@ -1,6 +1,6 @@
-// Fails unless each file named is a CycloneDX JSON document that its own
-// specVersion's schema accepts, in the strict form (no unknown properties),
-// as the CycloneDX library ships the schemas.
+// Fails unless each file named is a CycloneDX JSON document that the schema
+// of the CycloneDX version it declares accepts, in the strict form (no
+// unknown properties), as the CycloneDX library ships the schemas.
 //
 //   node validate.mjs SBOM...
 import { readFileSync } from 'node:fs';
@@ -9,12 +9,12 @@ import { Validation } from '@cyclonedx/cyclonedx-library';
 let failed = false;
 for (const file of process.argv.slice(2)) {
   const text = readFileSync(file, 'utf8');
-  const { specVersion } = JSON.parse(text);
-  const errors = await new Validation.JsonStrictValidator(specVersion).validate(text);
+  const declared = JSON.parse(text)['specVersion'];
+  const errors = await new Validation.JsonStrictValidator(declared).validate(text);
   if (errors === null) {
-    console.log(`${file}: valid CycloneDX ${specVersion}`);
+    console.log(`${file}: valid CycloneDX ${declared}`);
   } else {
-    console.error(`${file}: not valid CycloneDX ${specVersion}:\n${JSON.stringify(errors, null, 2)}`);
+    console.error(`${file}: not valid CycloneDX ${declared}:\n${JSON.stringify(errors, null, 2)}`);
     failed = true;
   }
 }
