@@ -26,8 +26,8 @@ const runtimeKinds = [
   { source: /^mingw-w64$/, what: 'the mingw-w64 runtime (C runtime start-up, libmingwex, winpthreads)',
     licence: 'ZPL-2.1 AND MIT AND BSD-3-Clause' },
   { source: /^emscripten$/,
-    what: "emscripten's runtime (its musl-based C library, dlmalloc, compiler-rt, libc++, libc++abi, its JavaScript)",
-    licence: '(MIT OR NCSA) AND MIT AND (Apache-2.0 WITH LLVM-exception) AND CC0-1.0' },
+    what: "emscripten's system libraries (memcpy, memmove, memset, strlen and errno of its musl-based C library; compiler-rt's stack helpers)",
+    licence: '(MIT OR NCSA) AND MIT' },
 ];
 
 function debianPurl(name, packageVersion, architecture) {
