@@ -55,7 +55,7 @@ string(STRIP "${DVB_SHIFT_RUNTIME_NOTICES}" DVB_SHIFT_RUNTIME_NOTICES)
 string(STRIP "${DVB_SHIFT_DEBIAN_RUNTIMES}" DVB_SHIFT_DEBIAN_RUNTIMES)
 
 if(EMSCRIPTEN)
-    set(DVB_SHIFT_PROGRAM_NAME "The page's dvb-shift-core.js")
+    set(DVB_SHIFT_PROGRAM_NAME "The page's core (core.js)")
 elseif(WIN32)
     set(DVB_SHIFT_PROGRAM_NAME "dvb-shift.exe")
 else()
