@@ -148,6 +148,69 @@ const checks = {
     }, { readyAs: "false", beforePage: () => { delete globalThis.WebAssembly; } });
   },
 
+  // Every width from the narrowest phone to a desktop, and 200 % zoom: the
+  // page never scrolls sideways and nothing lies over anything else, with
+  // answers that choose a row, that reach the top band (up to 4294967 MHz),
+  // that leave a zero voltage to explain, and that fall in no band. Between
+  // about 592 and 668 px both tables once stood side by side without room,
+  // so that band is tried at every pixel.
+  async layout(url) {
+    const answerSets = [["3", "2933", "1708"], ["3", "3200", "1708"], ["-31", "3200", "-1"], ["0", "-1", "1800"]];
+    const widths = [];
+    for (let width = 320; width <= 1280; width += 8) {
+      widths.push(width);
+    }
+    for (let width = 584; width <= 676; width += 1) {
+      if (!widths.includes(width)) {
+        widths.push(width);
+      }
+    }
+    const problemsAt = (page) => page.evaluate(() => {
+      const found = [];
+      if (document.documentElement.scrollWidth > window.innerWidth) {
+        found.push(`scrolls sideways (${document.documentElement.scrollWidth} px in ${window.innerWidth} px)`);
+      }
+      // Boxes that must not meet: the two tables, the form's fields, the
+      // terms and values of the details.
+      for (const group of ["#tables table", "#answers .field", "#details > *"]) {
+        const boxes = [...document.querySelectorAll(group)].map((element) => element.getBoundingClientRect());
+        boxes.forEach((a, i) => boxes.slice(i + 1).forEach((b, j) => {
+          if (a.left < b.right - 0.5 && b.left < a.right - 0.5 && a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5) {
+            found.push(`${group}: #${i} and #${i + j + 1} overlap`);
+          }
+        }));
+      }
+      return found;
+    });
+    await withPage(url, async (page) => {
+      for (const answers of answerSets) {
+        await statusFor(page, answers);
+        expectEqual(await page.locator("#tables table").count(), 2, "two tables drawn");
+        for (const width of widths) {
+          // Every width for the answers that choose a row, every 24th pixel for the rest.
+          if (answers !== answerSets[0] && width % 24 !== 8) {
+            continue;
+          }
+          await page.setViewportSize({ width, height: 720 });
+          for (const problem of await problemsAt(page)) {
+            failures.push(`${width} px, answers ${JSON.stringify(answers)}: ${problem}`);
+          }
+        }
+      }
+    });
+    // 200 % zoom: a window of 1280 or 640 device pixels shows 640 or 320 CSS pixels.
+    for (const width of [640, 320]) {
+      await withPage(url, async (page) => {
+        for (const answers of answerSets) {
+          await statusFor(page, answers);
+          for (const problem of await problemsAt(page)) {
+            failures.push(`${width} px at 200 %, answers ${JSON.stringify(answers)}: ${problem}`);
+          }
+        }
+      }, { options: { viewport: { width, height: 400 }, deviceScaleFactor: 2 } });
+    }
+  },
+
   async screenshots(url) {
     mkdirSync(screenshotDir, { recursive: true });
     for (const [width, height] of [[360, 740], [1280, 800]]) {
