@@ -18,22 +18,28 @@ function expectEqual(actual, expected, what) {
 }
 
 // Opens `url` in a browser of its own, waits until the page is ready (or,
-// with `readyAs` "false", has given up), runs `body` on it, and records
-// page errors and any request beyond the site. `beforePage` runs in the page
-// before any of its own scripts.
-async function withPage(url, body, { options = {}, readyAs = "true", beforePage } = {}) {
+// with `readyAs` "false", has given up; with null, only for the load), runs
+// `body` on it, and records page errors and any request beyond the site.
+// `beforePage` runs in the page before any of its own scripts; `prepare`
+// gets the page before it is opened (to route requests, say).
+async function withPage(url, body, { options = {}, readyAs = "true", beforePage, prepare } = {}) {
   const browser = await launch(options);
   try {
     const { page } = browser;
     if (beforePage) {
       await page.addInitScript(beforePage);
     }
+    if (prepare) {
+      await prepare(page);
+    }
     const requests = [];
     page.on("request", (request) => requests.push(request.url()));
     page.on("pageerror", (error) => failures.push(`page error: ${error.message}`));
     await page.goto(url);
-    await page.waitForSelector(`html[data-ready=${readyAs}]`, { timeout: 10000 });
-    await body(page);
+    if (readyAs !== null) {
+      await page.waitForSelector(`html[data-ready=${readyAs}]`, { timeout: 10000 });
+    }
+    await body(page, browser);
     const base = new URL(".", url).href;
     for (const request of requests) {
       if (!request.startsWith(base) && !request.startsWith("data:")) {
@@ -53,6 +59,24 @@ async function statusFor(page, answers) {
 }
 
 const hexText = (hex) => Buffer.from(hex, "hex").toString("latin1");
+const fieldIds = ["old-shift", "ram-freq", "speedo"];
+const fileUrl = () => pathToFileURL(join(resolve(siteDir), "index.html")).href;
+
+// Everything the page shows of a verdict: each field's problem text and
+// mark, the status, the explanation, and whether any verdict or result line
+// appears anywhere on the page.
+function pageState(page) {
+  return page.evaluate((ids) => {
+    const text = (selector) => document.querySelector(selector)?.textContent.trim() ?? "";
+    return {
+      problems: ids.map((id) => text(`#${id}-problem`)),
+      marked: ids.filter((id) => document.getElementById(id)?.getAttribute("aria-invalid") === "true"),
+      status: text("[role=status]"),
+      explanation: text("#explanation"),
+      verdictShown: /Invalid values!|New dvb table shift/.test(document.body.innerText),
+    };
+  }, fieldIds);
+}
 
 const checks = {
   // Every console case whose answers stand one to a line, typed one to a field.
@@ -208,6 +232,235 @@ const checks = {
           }
         }
       }, { options: { viewport: { width, height: 400 }, deviceScaleFactor: 2 } });
+    }
+  },
+
+  // A first visit judges nothing: no field is marked and no verdict shows
+  // until a field is typed in, and no status until all three hold text.
+  async first_visit(url) {
+    await withPage(url, async (page) => {
+      const cases = [
+        { typed: {}, marked: [], problemsShown: [], status: "" },
+        { typed: { "old-shift": "abc" }, marked: ["old-shift"], problemsShown: ["old-shift"], status: "" },
+        { typed: { "old-shift": "3", "ram-freq": "800" }, marked: [], problemsShown: [], status: "" },
+        { typed: { "old-shift": "3", "ram-freq": "800", speedo: "1708" }, marked: [], problemsShown: [], status: "New dvb table shift: 3" },
+      ];
+      for (const c of cases) {
+        await page.reload();
+        await page.waitForSelector("html[data-ready=true]");
+        for (const [id, text] of Object.entries(c.typed)) {
+          await page.fill(`#${id}`, text);
+        }
+        const state = await pageState(page);
+        const what = `typed ${JSON.stringify(c.typed)}`;
+        expectEqual(JSON.stringify(state.marked), JSON.stringify(c.marked), `${what}: fields marked invalid`);
+        expectEqual(JSON.stringify(fieldIds.filter((id, index) => state.problems[index] !== "")),
+          JSON.stringify(c.problemsShown), `${what}: fields with a problem text`);
+        expectEqual(state.status, c.status, `${what}: status`);
+        expectEqual(state.verdictShown, c.status !== "", `${what}: a verdict on the page`);
+        if (c.status === "") {
+          expectEqual(state.explanation, "", `${what}: explanation`);
+        }
+      }
+    });
+  },
+
+  // With JavaScript off the page says that it needs it, and shows no verdict.
+  async without_javascript(url) {
+    for (const where of [url, fileUrl()]) {
+      await withPage(where, async (page) => {
+        const noscript = page.locator("noscript");
+        expectEqual(await noscript.count(), 1, "one noscript element");
+        if (await noscript.count() === 1) {
+          expectEqual(await noscript.isVisible(), true, `${where}: the noscript line is shown`);
+          expectEqual(/needs JavaScript/.test(await noscript.innerText()), true, `${where}: it says the page needs JavaScript`);
+        }
+        const state = await pageState(page);
+        expectEqual(state.verdictShown, false, `${where}: no verdict`);
+        expectEqual(state.status, "", `${where}: empty status`);
+      }, { options: { javaScriptEnabled: false }, readyAs: null });
+    }
+  },
+
+  // The answers travel in the link: typing writes them to the fragment
+  // without a history entry per keystroke, and the link opened in a fresh
+  // browser, hosted or from disk, refills the fields and shows the result.
+  async link_round_trip(url) {
+    const answerSets = [
+      { answers: ["3", "800", "1708"], hash: "#old-shift=3&ram-freq=800&speedo=1708", status: "New dvb table shift: 3" },
+      { answers: [" -0x3", "3200 ", "1597"], status: "New dvb table shift: -13" },
+      { answers: ["3&speedo=1", "80%20", "17#08"], status: "Invalid values!" },
+    ];
+    for (const where of [url, fileUrl()]) {
+      for (const c of answerSets) {
+        let link;
+        await withPage(where, async (page) => {
+          const historyBefore = await page.evaluate(() => history.length);
+          for (const [index, id] of fieldIds.entries()) {
+            await page.click(`#${id}`);
+            await page.keyboard.type(c.answers[index]);
+          }
+          expectEqual((await pageState(page)).status, c.status, `${where} ${JSON.stringify(c.answers)}: typed`);
+          expectEqual(await page.evaluate(() => history.length), historyBefore, `${where}: history after ${c.answers.join("").length} keystrokes`);
+          const hash = await page.evaluate(() => location.hash);
+          if (c.hash) {
+            expectEqual(hash, c.hash, `${where}: the fragment`);
+          }
+          link = await page.evaluate(() => location.href);
+        });
+        await withPage(link, async (page) => {
+          const values = await Promise.all(fieldIds.map((id) => page.inputValue(`#${id}`)));
+          expectEqual(JSON.stringify(values), JSON.stringify(c.answers), `${link}: fields refilled`);
+          expectEqual((await pageState(page)).status, c.status, `${link}: result`);
+        });
+      }
+    }
+  },
+
+  // A link is only ever text for the fields: markup in it makes no element,
+  // runs nothing and asks for nothing; the field holds it as written and is
+  // judged like any other text.
+  async markup_in_link(url) {
+    const cases = [
+      { fragment: "old-shift=<img src=x onerror=alert(1)>&ram-freq=800&speedo=1708", field: "old-shift", text: "<img src=x onerror=alert(1)>" },
+      { fragment: "old-shift=3&ram-freq=800&speedo=\"><svg onload=alert(2)>", field: "speedo", text: "\"><svg onload=alert(2)>" },
+      { fragment: "old-shift=3&ram-freq=%3Cscript%3Ealert(3)%3C/script%3E&speedo=1708", field: "ram-freq", text: "<script>alert(3)</script>" },
+    ];
+    for (const c of cases) {
+      await withPage(`${url}#${c.fragment}`, async (page) => {
+        await page.waitForTimeout(200);
+        expectEqual(await page.inputValue(`#${c.field}`), c.text, `${c.fragment}: the field's text`);
+        const state = await pageState(page);
+        expectEqual(state.status, "Invalid values!", `${c.fragment}: status`);
+        expectEqual(state.marked.includes(c.field), true, `${c.fragment}: ${c.field} marked invalid`);
+        expectEqual(state.problems[fieldIds.indexOf(c.field)] !== "", true, `${c.fragment}: ${c.field}'s problem shown`);
+        const made = await page.evaluate(() => document.querySelectorAll("img, svg, script:not([src]), [onerror], [onload]").length);
+        expectEqual(made, 0, `${c.fragment}: elements made from the link`);
+      }, {
+        prepare: (page) => {
+          page.on("dialog", (dialog) => {
+            failures.push(`${c.fragment}: a dialog opened: ${dialog.message()}`);
+            dialog.dismiss();
+          });
+          page.on("request", (request) => {
+            if (new URL(request.url()).pathname.endsWith("/x")) {
+              failures.push(`${c.fragment}: asked for ${request.url()}`);
+            }
+          });
+        },
+      });
+    }
+  },
+
+  // A hosted copy offers itself for installing: Chromium finds the
+  // manifest valid and the page installable, and the icons load.
+  async manifest(url) {
+    await withPage(url, async (page, browser) => {
+      const href = await page.getAttribute("link[rel=manifest]", "href");
+      const manifestUrl = new URL(href, url).href;
+      const response = await page.request.get(manifestUrl);
+      expectEqual(response.status(), 200, "the manifest is served");
+      const manifest = JSON.parse(await response.text());
+      expectEqual(typeof manifest.name === "string" && manifest.name.length > 0, true, "a name");
+      expectEqual(typeof manifest.short_name === "string" && manifest.short_name.length > 0
+        && manifest.short_name.length <= 12, true, "a short name that fits under an icon");
+      expectEqual(new URL(manifest.start_url, manifestUrl).href, url, "start_url is the page");
+      expectEqual(manifest.display, "standalone", "display");
+      for (const colour of ["theme_color", "background_color"]) {
+        expectEqual(/^#[0-9a-f]{6}$/i.test(manifest[colour] ?? ""), true, `${colour} is a colour`);
+      }
+      expectEqual(await page.getAttribute("meta[name=theme-color]", "content"), manifest.theme_color, "the page's theme colour");
+      const svg = (manifest.icons ?? []).filter((icon) => icon.sizes === "any" && icon.type === "image/svg+xml");
+      expectEqual(svg.length, 1, "one SVG icon of any size");
+      for (const icon of manifest.icons ?? []) {
+        const iconUrl = new URL(icon.src, manifestUrl).href;
+        const width = await page.evaluate((src) => {
+          const image = new Image();
+          image.src = src;
+          return image.decode().then(() => image.naturalWidth, () => 0);
+        }, iconUrl);
+        expectEqual(width > 0, true, `${icon.src} loads as an image`);
+      }
+      const favicon = await page.getAttribute("link[rel=icon]", "href");
+      expectEqual((await page.request.get(new URL(favicon, url).href)).status(), 200, "the favicon is served");
+      const cdp = await browser.context.newCDPSession(page);
+      const parsed = await cdp.send("Page.getAppManifest");
+      expectEqual(JSON.stringify(parsed.errors), "[]", "Chromium's errors in the manifest");
+      const installable = await cdp.send("Page.getInstallabilityErrors");
+      expectEqual(JSON.stringify(installable.installabilityErrors), "[]", "Chromium's reasons the page is not installable");
+    });
+  },
+
+  // After one visit to a hosted copy the page opens and answers with the
+  // network gone and the host down, from the service worker's cache.
+  async offline() {
+    const host = await serve(siteDir);
+    const browser = await launch();
+    try {
+      const { page, context } = browser;
+      page.on("pageerror", (error) => failures.push(`page error: ${error.message}`));
+      await page.goto(`${host.url}index.html`);
+      await page.waitForSelector("html[data-ready=true]");
+      const controlled = await page.evaluate(() => new Promise((done) => {
+        if (navigator.serviceWorker.controller) {
+          done(true);
+        }
+        navigator.serviceWorker.addEventListener("controllerchange", () => done(true));
+        setTimeout(() => done(false), 8000);
+      }));
+      expectEqual(controlled, true, "a service worker controls the page after one visit");
+      host.close();
+      await context.setOffline(true);
+      // The page reloaded, and a link to an answer opened in a new tab.
+      const link = `${host.url}index.html#old-shift=3&ram-freq=800&speedo=1708`;
+      const opened = [
+        { open: () => page.reload().then(() => page), answers: ["-0x3", "3200", "1597"], status: "New dvb table shift: -13", what: "reloaded" },
+        { open: async () => { const tab = await context.newPage(); await tab.goto(link); return tab; }, status: "New dvb table shift: 3", what: link },
+      ];
+      for (const c of opened) {
+        try {
+          const tab = await c.open();
+          await tab.waitForSelector("html[data-ready=true]", { timeout: 10000 });
+          const status = c.answers ? await statusFor(tab, c.answers) : (await pageState(tab)).status;
+          expectEqual(status, c.status, `offline, ${c.what}`);
+        } catch (error) {
+          failures.push(`offline, ${c.what}: ${error.message.split("\n")[0]}`);
+        }
+      }
+    } finally {
+      await browser.close();
+      host.close();
+    }
+  },
+
+  // A hosted load is clean: nothing in the console, nothing asked for that
+  // the site lacks (a favicon.ico, say), by the page or its worker.
+  async clean_load() {
+    const host = await serve(siteDir);
+    try {
+      await withPage(`${host.url}index.html`, async (page) => {
+        await statusFor(page, ["3", "800", "1708"]);
+        // Time for the worker to fetch and cache the site.
+        const registered = await page.evaluate(() => Promise.race([
+          navigator.serviceWorker.ready.then(() => true),
+          new Promise((done) => setTimeout(() => done(false), 8000))]));
+        expectEqual(registered, true, "a service worker is registered");
+        await page.waitForTimeout(500);
+      }, {
+        prepare: (page) => page.on("console", (message) => {
+          if (message.type() === "error" || message.type() === "warning") {
+            failures.push(`console ${message.type()}: ${message.text().slice(0, 300)}`);
+          }
+        }),
+      });
+      for (const { path, status } of host.log) {
+        if (status !== 200) {
+          failures.push(`${path}: ${status}`);
+        }
+      }
+      expectEqual(host.log.some(({ path }) => path.endsWith("/sw.js")), true, "the service worker was fetched");
+    } finally {
+      host.close();
     }
   },
 
