@@ -1,5 +1,6 @@
 #include "dvb_shift.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <limits>
 
@@ -11,6 +12,11 @@ constexpr std::uint32_t DvbTableSize = 10;
 using DvbTable = DvbEntry[DvbTableSize];
 
 constexpr std::uint32_t EndRowFrequency = std::numeric_limits<std::uint32_t>::max();
+
+static_assert(MaxRamFrequencyMhz == EndRowFrequency / 1000);
+
+// No table row has this number, so it shows that no row was found.
+constexpr std::uint32_t NoRow = 32;
 
 // What the row search relies on: bands in strictly increasing order, so at
 // most one holds a frequency, and an end row that only bounds the last band.
@@ -96,4 +102,49 @@ std::int64_t GetVoltageAndIndex(std::int32_t oldShift, std::uint32_t frequency,
 std::int64_t GetShift(std::int64_t voltage, std::uint32_t processId, const DvbEntry* table,
                       std::uint32_t index) {
     return (voltage - table[index].voltages[processId]) / DvbShiftStep;
+}
+
+ShiftConversion ExplainShift(std::int32_t oldShift, std::int32_t ramFrequencyMhz,
+                             std::int32_t speedo) {
+    ShiftConversion conversion;
+    conversion.processId = GetProcessId(static_cast<std::uint32_t>(speedo));
+    if (ramFrequencyMhz < 0 || ramFrequencyMhz > MaxRamFrequencyMhz) {
+        return conversion;
+    }
+    const std::uint32_t frequency = static_cast<std::uint32_t>(ramFrequencyMhz) * 1000U;
+    std::uint32_t index = NoRow;
+    const std::int64_t voltage =
+        GetVoltageAndIndex(oldShift, frequency, conversion.processId, oldDvbTable, index);
+    if (index == NoRow) {
+        return conversion;
+    }
+    conversion.row = index;
+    conversion.oldVoltage = voltage;
+    if (voltage == 0) {
+        return conversion;
+    }
+    conversion.exactNewShift = GetShift(voltage, conversion.processId, newDvbTable, index);
+    if (conversion.exactNewShift >= std::numeric_limits<std::int32_t>::min() &&
+        conversion.exactNewShift <= std::numeric_limits<std::int32_t>::max()) {
+        conversion.newShift = static_cast<std::int32_t>(conversion.exactNewShift);
+    }
+    conversion.newVoltage =
+        newDvbTable[index].voltages[conversion.processId] + DvbShiftStep * conversion.exactNewShift;
+    return conversion;
+}
+
+std::optional<std::int32_t> ConvertShift(std::int32_t oldShift, std::int32_t ramFrequencyMhz,
+                                         std::int32_t speedo) {
+    return ExplainShift(oldShift, ramFrequencyMhz, speedo).newShift;
+}
+
+ResultLine MakeResultLine(std::optional<std::int32_t> newShift) {
+    ResultLine line{};
+    if (!newShift) {
+        std::copy(InvalidValues.begin(), InvalidValues.end(), line.text);
+        return line;
+    }
+    char* end = std::copy(ResultLead.begin(), ResultLead.end(), line.text);
+    *WriteDecimal(*newShift, end) = '\0';
+    return line;
 }

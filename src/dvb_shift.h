@@ -1,9 +1,13 @@
-// DVB tables and the arithmetic that carries a shift from one table to another.
-// Pure functions over read-only tables: no input, no output, no state.
+// DVB tables, the arithmetic that carries a shift from one table to another,
+// and the conversion both front ends show: pure functions over read-only
+// tables, with no input, no output and no state.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 // One row of a DVB table: a band of RAM frequencies and its voltage for each
 // process id. The band runs from `frequency` up to, not including, the next
@@ -39,3 +43,68 @@ std::int64_t GetVoltageAndIndex(std::int32_t oldShift, std::uint32_t frequency,
 // value of GetProcessId. The result is exact, so it can lie outside 32 bits.
 std::int64_t GetShift(std::int64_t voltage, std::uint32_t processId, const DvbEntry* table,
                       std::uint32_t index);
+
+// The highest frequency answer, in MHz, whose kHz value still fits 32 bits.
+inline constexpr std::int32_t MaxRamFrequencyMhz = 4294967;
+
+// A conversion and what lies behind it: the process id the speedo selects,
+// the old table's row whose band holds the frequency (if one does) with the
+// old shift's voltage on it, and the new shift with its voltage on the new
+// table. The new shift is nothing when the answers give no sound result: a
+// frequency in no band or beyond 32 bits of kHz, a target voltage of exactly
+// 0, or a new shift outside the signed 32-bit range.
+struct ShiftConversion {
+    std::uint32_t processId = 0;
+    std::optional<std::uint32_t> row;
+    std::int64_t oldVoltage = 0;
+    std::optional<std::int32_t> newShift;
+    // The voltage the new shift gives on the new table; it differs from the
+    // old voltage by what the truncation toward zero dropped.
+    std::int64_t newVoltage = 0;
+    // The exact shift the new table asks for, kept even when it lies beyond
+    // 32 bits, so that such a verdict can say what it would have been.
+    std::int64_t exactNewShift = 0;
+};
+ShiftConversion ExplainShift(std::int32_t oldShift, std::int32_t ramFrequencyMhz,
+                             std::int32_t speedo);
+
+// The new shift for the three answers alone: ExplainShift's newShift.
+std::optional<std::int32_t> ConvertShift(std::int32_t oldShift, std::int32_t ramFrequencyMhz,
+                                         std::int32_t speedo);
+
+// The two endings of a run: the result line, its text followed by the new
+// shift in decimal with no line end, and the line that stands for every
+// answer without a sound result.
+inline constexpr std::string_view ResultLead = "New dvb table shift: ";
+inline constexpr std::string_view InvalidValues = "Invalid values!";
+
+// Room for the longest decimal of a 64-bit value, its sign and a NUL.
+inline constexpr std::size_t DecimalCapacity = 21;
+
+// Writes `value` in decimal at `out`, with a '-' when negative, and returns
+// where the digits end. No locale, no stdio: the page has neither.
+constexpr char* WriteDecimal(std::int64_t value, char* out) {
+    // The magnitude as unsigned, so that the most negative value has one.
+    auto magnitude = static_cast<std::uint64_t>(value);
+    if (value < 0) {
+        *out++ = '-';
+        magnitude = ~magnitude + 1;
+    }
+    char reversed[DecimalCapacity] = {};
+    std::size_t count = 0;
+    do {
+        reversed[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    while (count > 0) {
+        *out++ = reversed[--count];
+    }
+    return out;
+}
+
+// The line a run ends with, NUL-terminated and without its line end: the
+// result line for a new shift, else "Invalid values!".
+struct ResultLine {
+    char text[ResultLead.size() + DecimalCapacity];
+};
+ResultLine MakeResultLine(std::optional<std::int32_t> newShift);

@@ -4,7 +4,6 @@
 #include <limits>
 #include <optional>
 
-#include "console_dialogue.h"
 #include "dvb_shift.h"
 
 namespace {

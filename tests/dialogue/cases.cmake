@@ -127,6 +127,14 @@ dialogue_case(ctrl_z_instead_of_last_answer "3\n800\n${ctrl_z}1708\n" -1 "${inva
 dialogue_case(ctrl_z_after_last_answer "3\n800\n1708${ctrl_z}\n" 0 "New dvb table shift: 3"
     FORM_RESULT "${invalid}")
 
+# Answers of any length: a run of 4095 zeros before the digit, and white
+# space far past any buffer, around an answer.
+string(REPEAT "0" 4095 zeros)
+string(REPEAT " " 5000 spaces)
+dialogue_case(answer_of_4096_bytes "${zeros}3\n2933\n1708\n" 0 "New dvb table shift: -3")
+dialogue_case(answer_followed_by_5000_spaces "3${spaces}\n2933\n1708\n" 0 "New dvb table shift: -3")
+dialogue_case(5000_spaces_before_an_answer "${spaces}3\n2933\n1708\n" 0 "New dvb table shift: -3")
+
 # A result that cannot be written is no result.
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND EXISTS /dev/full)
     dialogue_case(result_on_a_full_disk "3\n800\n1708\n" nonzero "" OUTPUT /dev/full)

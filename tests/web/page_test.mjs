@@ -111,7 +111,7 @@ const checks = {
       const invalid = "Invalid values!";
       const cases = [
         { answers: ["3", "800", "1708"], status: "New dvb table shift: 3" },
-        { answers: ["", "800", "1708"], status: invalid, problem: ["#old-shift-problem", "no number"] },
+        { answers: ["", "800", "1708"], status: "", problem: ["#old-shift-problem", "no number"] },
         { answers: ["3", "800 1708", "1708"], status: invalid, problem: ["#ram-freq-problem", "text after the number"] },
         { answers: ["3", "800MHz", "1708"], status: invalid, problem: ["#ram-freq-problem", "text after the number"] },
         { answers: ["  3 ", "\t800  ", " 1708"], status: "New dvb table shift: 3" },
@@ -129,16 +129,16 @@ const checks = {
       const details = () => page.$$eval("#details dd", (items) => items.map((item) => item.textContent));
       await statusFor(page, ["2", "2666", "1600"]);
       expectEqual(JSON.stringify(await details()), JSON.stringify([
-        "row 6, from 2666 MHz to below 2933 MHz", "1 (speedo 1598 to 1708)", "voltage 800", "voltage 800"]),
+        "row 6: 2666 to 2932 MHz", "1 (speedo 1598 to 1708)", "voltage 800", "voltage 800"]),
       "details of row 6, process id 1");
       expectEqual(await page.textContent("table:first-of-type td.chosen"), "750", "old table's chosen cell");
       expectEqual(await page.textContent("table:last-of-type td.chosen"), "825", "new table's chosen cell");
       await statusFor(page, ["-31", "3200", "-1"]);
       expectEqual(JSON.stringify(await details()), JSON.stringify([
-        "row 8, from 3200 MHz up", "2 (speedo 1709 and above, or negative)", "voltage 0"]),
+        "row 8: 3200 to 4294967 MHz", "2 (speedo 1709 and above, or negative)", "voltage 0"]),
       "details of a zero voltage in the last band");
       await statusFor(page, ["0", "1331", "0"]);
-      expectEqual((await details())[0], "row 0, from 204 MHz to below 1331.2 MHz", "row 0's band");
+      expectEqual((await details())[0], "row 0: 204 to 1331 MHz", "row 0's band");
     });
   },
 
