@@ -117,28 +117,54 @@ const checks = {
         { answers: ["  3 ", "\t800  ", " 1708"], status: "New dvb table shift: 3" },
         { answers: ["3", "800", "99999999999"], status: invalid, problem: ["#speedo-problem", "beyond 32 bits"] },
         { answers: ["-0x3", "3200", "1597"], status: "New dvb table shift: -13" },
+        // Pasted text: a NUL is a byte after the number, as on the console,
+        // and a field may be far longer than any buffer.
+        { answers: ["3\u0000abc", "800", "1708"], status: invalid, problem: ["#old-shift-problem", "text after the number"] },
+        { answers: [`${"0".repeat(4095)}3`, "800", "1708"], status: "New dvb table shift: 3" },
+        { answers: [`3${" ".repeat(5000)}`, "800", "1708"], status: "New dvb table shift: 3" },
+        { answers: ["3", "800", `${" ".repeat(5000)}1708${"\t".repeat(5000)}`], status: "New dvb table shift: 3" },
       ];
       for (const c of cases) {
         expectEqual(await statusFor(page, c.answers), c.status, JSON.stringify(c.answers));
+        const typed = await Promise.all(fieldIds.map((id) => page.inputValue(`#${id}`)));
+        expectEqual(JSON.stringify(typed), JSON.stringify(c.answers), "the fields hold the text as typed");
         if (c.problem) {
           expectEqual((await page.textContent(c.problem[0])).trim(), c.problem[1], `${c.problem[0]} for ${JSON.stringify(c.answers)}`);
           expectEqual(await page.getAttribute(c.problem[0].replace("-problem", ""), "aria-invalid"), "true", "marked invalid");
         }
       }
-      // What lies behind a verdict, and the cells the answers chose.
-      const details = () => page.$$eval("#details dd", (items) => items.map((item) => item.textContent));
-      await statusFor(page, ["2", "2666", "1600"]);
-      expectEqual(JSON.stringify(await details()), JSON.stringify([
-        "row 6: 2666 to 2932 MHz", "1 (speedo 1598 to 1708)", "voltage 800", "voltage 800"]),
-      "details of row 6, process id 1");
-      expectEqual(await page.textContent("table:first-of-type td.chosen"), "750", "old table's chosen cell");
-      expectEqual(await page.textContent("table:last-of-type td.chosen"), "825", "new table's chosen cell");
-      await statusFor(page, ["-31", "3200", "-1"]);
-      expectEqual(JSON.stringify(await details()), JSON.stringify([
-        "row 8: 3200 to 4294967 MHz", "2 (speedo 1709 and above, or negative)", "voltage 0"]),
-      "details of a zero voltage in the last band");
-      await statusFor(page, ["0", "1331", "0"]);
-      expectEqual((await details())[0], "row 0: 204 to 1331 MHz", "row 0's band");
+      // What lies behind a verdict, and the cells the answers chose, each
+      // marked for assistive technology and standing in its marked row; a
+      // frequency in no band chooses no cell, names its reason at the
+      // field, and still says the process id.
+      const detailCases = [
+        { answers: ["2", "2666", "1600"], details: ["row 6: 2666 to 2932 MHz", "1 (speedo 1598 to 1708)", "voltage 800", "voltage 800"], chosen: ["750", "825"] },
+        { answers: ["-31", "3200", "-1"], details: ["row 8: 3200 to 4294967 MHz", "2 (speedo 1709 and above, or negative)", "voltage 0"], chosen: ["775", "1000"], explained: /-31.*3200 MHz.*speedo -1.*0/ },
+        { answers: ["0", "1331", "0"], details: ["row 0: 204 to 1331 MHz", "0 (speedo 0 to 1597)", "voltage 637", "voltage 637"], chosen: ["637", "637"] },
+        { answers: ["0", "-1", "1800"], details: ["2 (speedo 1709 and above, or negative)"], chosen: [], noBand: true },
+        { answers: ["3", "100", "1708"], details: ["1 (speedo 1598 to 1708)"], chosen: [], noBand: true },
+        { answers: ["3", "4294968", "1708"], details: ["1 (speedo 1598 to 1708)"], chosen: [], noBand: true },
+      ];
+      for (const c of detailCases) {
+        await statusFor(page, c.answers);
+        const what = JSON.stringify(c.answers);
+        const shown = await page.evaluate(() => ({
+          details: [...document.querySelectorAll("#details dd")].map((item) => item.textContent),
+          chosen: [...document.querySelectorAll("#tables table")].flatMap((table) => [...table.querySelectorAll("td.chosen")]
+            .map((cell) => ({ text: cell.textContent, current: cell.getAttribute("aria-current"), rowChosen: cell.parentElement.matches("tr.chosen") }))),
+          current: document.querySelectorAll("#tables [aria-current]").length,
+          chosenRows: [...document.querySelectorAll("#tables table")].map((table) => table.querySelectorAll("tr.chosen").length),
+          ramProblem: document.getElementById("ram-freq-problem").textContent,
+          explanation: document.getElementById("explanation").textContent,
+        }));
+        expectEqual(JSON.stringify(shown.details), JSON.stringify(c.details), `${what}: details`);
+        expectEqual(JSON.stringify(shown.chosen.map((cell) => cell.text)), JSON.stringify(c.chosen), `${what}: chosen cells, old table then new`);
+        expectEqual(shown.chosen.every((cell) => cell.current === "true" && cell.rowChosen), true, `${what}: each chosen cell has aria-current and a chosen row`);
+        expectEqual(shown.current, c.chosen.length, `${what}: nothing else marked current`);
+        expectEqual(JSON.stringify(shown.chosenRows), JSON.stringify(c.chosen.length ? [1, 1] : [0, 0]), `${what}: chosen rows`);
+        expectEqual(shown.ramProblem.startsWith("in no band: "), Boolean(c.noBand), `${what}: the frequency's problem (${shown.ramProblem})`);
+        expectEqual(c.explained ? c.explained.test(shown.explanation) : shown.explanation === "", true, `${what}: explanation (${shown.explanation})`);
+      }
     });
   },
 
@@ -163,13 +189,34 @@ const checks = {
     }
   },
 
-  // A browser without WebAssembly gets a clear message instead of a form.
+  // A browser without WebAssembly gets a clear message instead of a form,
+  // naming the cause: WebAssembly turned off, blocked by the site's policy,
+  // or the file that carries the core missing on the host.
   async without_webassembly(url) {
-    await withPage(url, async (page) => {
-      expectEqual(await page.isVisible("#no-wasm"), true, "the message is shown");
-      expectEqual(await page.isVisible("#answers"), false, "the form is hidden");
-      expectEqual((await page.textContent("[role=status]")).trim(), "", "no verdict");
-    }, { readyAs: "false", beforePage: () => { delete globalThis.WebAssembly; } });
+    const cases = [
+      { why: "WebAssembly turned off", cause: /turned off/, beforePage: () => { delete globalThis.WebAssembly; } },
+      {
+        why: "a policy without wasm-unsafe-eval",
+        cause: /policy .*blocks WebAssembly/,
+        prepare: (page) => page.route("**/index.html", async (route) => {
+          const response = await route.fetch();
+          const body = (await response.text()).replace(" 'wasm-unsafe-eval'", "");
+          await route.fulfill({ response, body });
+        }),
+      },
+      { why: "core.js missing", cause: /core\.js, is missing/, prepare: (page) => page.route("**/core.js", (route) => route.fulfill({ status: 404, body: "" })) },
+    ];
+    for (const c of cases) {
+      await withPage(url, async (page) => {
+        expectEqual(await page.isVisible("#no-wasm"), true, `${c.why}: the message is shown`);
+        const message = (await page.textContent("#no-wasm")).replace(/\s+/g, " ");
+        expectEqual(c.cause.test(message), true, `${c.why}: the message names the cause (${message})`);
+        expectEqual(await page.isVisible("#answers"), false, `${c.why}: the form is hidden`);
+        const state = await pageState(page);
+        expectEqual(state.status, "", `${c.why}: empty status`);
+        expectEqual(state.verdictShown, false, `${c.why}: no verdict`);
+      }, { readyAs: "false", beforePage: c.beforePage, prepare: c.prepare });
+    }
   },
 
   // Every width from the narrowest phone to a desktop, and 200 % zoom: the
@@ -238,16 +285,15 @@ const checks = {
   // A first visit judges nothing: no field is marked and no verdict shows
   // until a field is typed in, and no status until all three hold text.
   async first_visit(url) {
-    await withPage(url, async (page) => {
-      const cases = [
-        { typed: {}, marked: [], problemsShown: [], status: "" },
-        { typed: { "old-shift": "abc" }, marked: ["old-shift"], problemsShown: ["old-shift"], status: "" },
-        { typed: { "old-shift": "3", "ram-freq": "800" }, marked: [], problemsShown: [], status: "" },
-        { typed: { "old-shift": "3", "ram-freq": "800", speedo: "1708" }, marked: [], problemsShown: [], status: "New dvb table shift: 3" },
-      ];
-      for (const c of cases) {
-        await page.reload();
-        await page.waitForSelector("html[data-ready=true]");
+    const cases = [
+      { typed: {}, marked: [], problemsShown: [], status: "" },
+      { typed: { "old-shift": "abc" }, marked: ["old-shift"], problemsShown: ["old-shift"], status: "" },
+      { typed: { "old-shift": "3", "ram-freq": "800" }, marked: [], problemsShown: [], status: "" },
+      { typed: { "old-shift": "3", "ram-freq": "800", speedo: "1708" }, marked: [], problemsShown: [], status: "New dvb table shift: 3" },
+    ];
+    // Each case a first visit of its own: a fresh profile, the bare address.
+    for (const c of cases) {
+      await withPage(url, async (page) => {
         for (const [id, text] of Object.entries(c.typed)) {
           await page.fill(`#${id}`, text);
         }
@@ -261,8 +307,8 @@ const checks = {
         if (c.status === "") {
           expectEqual(state.explanation, "", `${what}: explanation`);
         }
-      }
-    });
+      });
+    }
   },
 
   // With JavaScript off the page says that it needs it, and shows no verdict.
@@ -466,7 +512,7 @@ const checks = {
 
   async screenshots(url) {
     mkdirSync(screenshotDir, { recursive: true });
-    for (const [width, height] of [[360, 740], [1280, 800]]) {
+    for (const [width, height] of [[320, 640], [360, 740], [1280, 800]]) {
       await withPage(url, async (page) => {
         await statusFor(page, ["3", "2933", "1708"]);
         const file = join(screenshotDir, `page-${width}x${height}.png`);
