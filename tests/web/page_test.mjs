@@ -59,6 +59,9 @@ async function statusFor(page, answers) {
 }
 
 const hexText = (hex) => Buffer.from(hex, "hex").toString("latin1");
+// Answers as a failure names them: a long run of one character shortened.
+const named = (answers) => JSON.stringify(answers.map((answer) => answer
+  .replace(/(.)\1{19,}/gs, (run, character) => `${character}…(${run.length} times)`)));
 const fieldIds = ["old-shift", "ram-freq", "speedo"];
 const fileUrl = () => pathToFileURL(join(resolve(siteDir), "index.html")).href;
 
@@ -125,11 +128,11 @@ const checks = {
         { answers: ["3", "800", `${" ".repeat(5000)}1708${"\t".repeat(5000)}`], status: "New dvb table shift: 3" },
       ];
       for (const c of cases) {
-        expectEqual(await statusFor(page, c.answers), c.status, JSON.stringify(c.answers));
+        expectEqual(await statusFor(page, c.answers), c.status, named(c.answers));
         const typed = await Promise.all(fieldIds.map((id) => page.inputValue(`#${id}`)));
-        expectEqual(JSON.stringify(typed), JSON.stringify(c.answers), "the fields hold the text as typed");
+        expectEqual(JSON.stringify(typed), JSON.stringify(c.answers), `${named(c.answers)}: the fields hold the text as typed`);
         if (c.problem) {
-          expectEqual((await page.textContent(c.problem[0])).trim(), c.problem[1], `${c.problem[0]} for ${JSON.stringify(c.answers)}`);
+          expectEqual((await page.textContent(c.problem[0])).trim(), c.problem[1], `${c.problem[0]} for ${named(c.answers)}`);
           expectEqual(await page.getAttribute(c.problem[0].replace("-problem", ""), "aria-invalid"), "true", "marked invalid");
         }
       }
@@ -147,7 +150,7 @@ const checks = {
       ];
       for (const c of detailCases) {
         await statusFor(page, c.answers);
-        const what = JSON.stringify(c.answers);
+        const what = named(c.answers);
         const shown = await page.evaluate(() => ({
           details: [...document.querySelectorAll("#details dd")].map((item) => item.textContent),
           chosen: [...document.querySelectorAll("#tables table")].flatMap((table) => [...table.querySelectorAll("td.chosen")]
@@ -222,11 +225,13 @@ const checks = {
   // Every width from the narrowest phone to a desktop, and 200 % zoom: the
   // page never scrolls sideways and nothing lies over anything else, with
   // answers that choose a row, that reach the top band (up to 4294967 MHz),
-  // that leave a zero voltage to explain, and that fall in no band. Between
+  // that leave a zero voltage or a new shift beyond 32 bits to explain, and
+  // that fall in no band. Between
   // about 592 and 668 px both tables once stood side by side without room,
   // so that band is tried at every pixel.
   async layout(url) {
-    const answerSets = [["3", "2933", "1708"], ["3", "3200", "1708"], ["-31", "3200", "-1"], ["0", "-1", "1800"]];
+    const answerSets = [["3", "2933", "1708"], ["3", "3200", "1708"], ["-31", "3200", "-1"], ["0", "-1", "1800"],
+      ["-0x80000000", "4294967", "1708"]];
     const widths = [];
     for (let width = 320; width <= 1280; width += 8) {
       widths.push(width);
@@ -402,8 +407,12 @@ const checks = {
   // manifest valid and the page installable, and the icons load.
   async manifest(url) {
     await withPage(url, async (page, browser) => {
-      const href = await page.getAttribute("link[rel=manifest]", "href");
-      const manifestUrl = new URL(href, url).href;
+      const links = await page.$$eval("link[rel=manifest]", (found) => found.map((link) => link.getAttribute("href")));
+      expectEqual(links.length, 1, "one manifest link");
+      if (links.length !== 1) {
+        return;
+      }
+      const manifestUrl = new URL(links[0], url).href;
       const response = await page.request.get(manifestUrl);
       expectEqual(response.status(), 200, "the manifest is served");
       const manifest = JSON.parse(await response.text());
@@ -427,8 +436,8 @@ const checks = {
         }, iconUrl);
         expectEqual(width > 0, true, `${icon.src} loads as an image`);
       }
-      const favicon = await page.getAttribute("link[rel=icon]", "href");
-      expectEqual((await page.request.get(new URL(favicon, url).href)).status(), 200, "the favicon is served");
+      const favicon = await page.$eval("link[rel=icon]", (link) => link.href).catch(() => "");
+      expectEqual(favicon !== "" && (await page.request.get(favicon)).status() === 200, true, "a favicon, served");
       const cdp = await browser.context.newCDPSession(page);
       const parsed = await cdp.send("Page.getAppManifest");
       expectEqual(JSON.stringify(parsed.errors), "[]", "Chromium's errors in the manifest");
