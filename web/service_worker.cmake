@@ -2,6 +2,7 @@
 # cache name drawn from their names and contents, so that the same files
 # always give the same worker, byte for byte, and any change a new one.
 # cmake -DSITE_DIR=... -DTEMPLATE=.../sw.js.in -DFILES=a,b,c -P service_worker.cmake
+cmake_minimum_required(VERSION 3.25)
 string(REPLACE "," ";" files "${FILES}")
 set(listing "")
 # The folder itself: where a host serves index.html for it.
