@@ -4,15 +4,8 @@
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 
-set(aarch64_triplet aarch64-linux-gnu)
-set(CMAKE_C_COMPILER ${aarch64_triplet}-gcc)
-set(CMAKE_CXX_COMPILER ${aarch64_triplet}-g++)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${aarch64_triplet})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(cross_triplet aarch64-linux-gnu)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross-gcc.cmake)
 
 # A dynamically linked test finds the ARM C library through QEMU_LD_PREFIX,
 # which the preset sets; a static one needs nothing.

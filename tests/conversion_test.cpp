@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <optional>
 
@@ -38,6 +39,32 @@ TEST(GetVoltageAndIndex, BandEdgesOfTheOldTable) {
         EXPECT_EQ(GetVoltageAndIndex(0, c.frequency, 0, oldDvbTable, index), c.voltage)
             << "frequency " << c.frequency;
         EXPECT_EQ(index, c.index) << "frequency " << c.frequency;
+    }
+}
+
+// Every band's lowest kHz and the kHz just below it, in both tables. The
+// console answers in whole MHz and so never sees an edge that moved by less
+// than a MHz; only a lookup at kHz does. The edges are written out here, not
+// read from the tables, so that a moved edge shows.
+TEST(GetVoltageAndIndex, EveryBandStartsAtItsEdgeInBothTables) {
+    const std::uint32_t edges[] = {204000,  1331200, 1600000, 1866000, 2133000,
+                                   2400000, 2666000, 2933000, 3200000};
+    for (const DvbEntry* table : {oldDvbTable, newDvbTable}) {
+        const char* name = table == oldDvbTable ? "old table" : "new table";
+        for (std::uint32_t row = 0; row < std::size(edges); ++row) {
+            for (std::uint32_t processId = 0; processId < 3; ++processId) {
+                std::uint32_t index = Untouched;
+                EXPECT_NE(GetVoltageAndIndex(0, edges[row], processId, table, index), 0)
+                    << name << ", " << edges[row] << " kHz";
+                EXPECT_EQ(index, row) << name << ", " << edges[row] << " kHz";
+                index = Untouched;
+                const std::int64_t below =
+                    GetVoltageAndIndex(0, edges[row] - 1, processId, table, index);
+                EXPECT_EQ(index, row == 0 ? Untouched : row - 1)
+                    << name << ", " << edges[row] - 1 << " kHz";
+                EXPECT_EQ(below == 0, row == 0) << name << ", " << edges[row] - 1 << " kHz";
+            }
+        }
     }
 }
 

@@ -110,9 +110,13 @@ TEST(DescribeAnswers, TheFormAndTheConsoleGiveOneVerdict) {
              Case{"3" + std::string(5000, ' '), "2933", "1708", "New dvb table shift: -3"},
              Case{std::string(9000, ' ') + "3", "2933", "1708", "New dvb table shift: -3"},
          }) {
-        const std::string what = "\"" + c.oldShift.substr(0, 12) + "\", \"" + c.ramFrequency +
-                                 "\", \"" + c.speedo + "\"";
-        EXPECT_EQ(Describe(c.oldShift, c.ramFrequency, c.speedo).statusLine, c.line) << what;
+        // GCC 12 sees a false overlap in "..." + std::string; append instead.
+        std::string what;
+        what.append(c.oldShift, 0, 12).append(", ").append(c.ramFrequency).append(", ");
+        what.append(c.speedo);
+        EXPECT_EQ(std::string_view(Describe(c.oldShift, c.ramFrequency, c.speedo).statusLine),
+                  c.line)
+            << what;
         EXPECT_EQ(ConsoleVerdict(c.oldShift + "\n" + c.ramFrequency + "\n" + c.speedo + "\n"),
                   c.line)
             << what;

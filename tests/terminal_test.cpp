@@ -7,16 +7,22 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -32,6 +38,7 @@ struct ProgramRun {
     int fromProgram = -1;
     std::string written;     // everything the program wrote, as it wrote it
     std::size_t looked = 0;  // how much of its visible text has been looked at
+    std::size_t filler = 0;  // bytes put in its output pipe before it started
 };
 
 // The program's command line: the emulator, if any, then the program.
@@ -51,8 +58,19 @@ std::vector<std::string> ProgramCommand() {
     return command;
 }
 
-[[noreturn]] void ExecProgram() {
+// The Windows program started by a Windows shell, as from a console window's
+// prompt: wine, then cmd /c with the program's path as Windows names it (wine
+// maps the Unix root to Z:).
+std::vector<std::string> ProgramFromAWindowsShellCommand() {
     std::vector<std::string> command = ProgramCommand();
+    std::string& program = command.back();
+    std::replace(program.begin(), program.end(), '/', '\\');
+    program.insert(0, "Z:");
+    command.insert(command.end() - 1, {"cmd", "/c"});
+    return command;
+}
+
+[[noreturn]] void ExecProgram(std::vector<std::string> command = ProgramCommand()) {
     std::vector<char*> arguments;
     arguments.reserve(command.size() + 1);
     for (std::string& argument : command) {
@@ -91,33 +109,71 @@ std::string Visible(std::string_view written) {
     return shown;
 }
 
-ProgramRun StartOnTerminal() {
+enum class TerminalInput { Terminal, Pipe };
+
+// The program on a new terminal, its controlling one. With TerminalInput::Pipe
+// only its output and errors go there, and its input is a pipe.
+ProgramRun StartOnTerminal(std::vector<std::string> command = ProgramCommand(),
+                           TerminalInput input = TerminalInput::Terminal) {
     ProgramRun run;
+    int answers[2] = {-1, -1};
+    if (input == TerminalInput::Pipe && pipe(answers) != 0) {
+        return run;
+    }
     const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
     if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) {
         return run;
     }
+    // Wine's console wraps lines at the terminal's width, 80 columns where
+    // the terminal has none; a dialogue line is longer than that.
+    winsize size{};
+    size.ws_row = 50;
+    size.ws_col = 200;
+    ioctl(terminal, TIOCSWINSZ, &size);
     const std::string side = ptsname(terminal);
     run.child = fork();
     if (run.child == 0) {
         setsid();
         const int user = open(side.c_str(), O_RDWR);
         ioctl(user, TIOCSCTTY, 0);
-        dup2(user, STDIN_FILENO);
+        dup2(input == TerminalInput::Pipe ? answers[0] : user, STDIN_FILENO);
         dup2(user, STDOUT_FILENO);
         dup2(user, STDERR_FILENO);
         close(user);
         close(terminal);
-        ExecProgram();
+        if (input == TerminalInput::Pipe) {
+            close(answers[0]);
+            close(answers[1]);
+        }
+        ExecProgram(std::move(command));
     }
-    run.toProgram = terminal;
     run.fromProgram = terminal;
+    run.toProgram = terminal;
+    if (input == TerminalInput::Pipe) {
+        close(answers[0]);
+        run.toProgram = answers[1];
+    }
     return run;
 }
 
 enum class InputMode { Blocking, NonBlocking };
+enum class OutputMode { Blocking, NonBlockingAndFull };
 
-ProgramRun StartOnPipes(InputMode inputMode = InputMode::Blocking) {
+// Fills a non-blocking pipe to the last byte; returns how many it took.
+std::size_t FillPipe(int end) {
+    std::size_t filled = 0;
+    const char chunk[4096] = {};
+    for (std::size_t size = sizeof chunk; size > 0; size /= 2) {
+        ssize_t put = 0;
+        while ((put = write(end, chunk, size)) > 0) {
+            filled += static_cast<std::size_t>(put);
+        }
+    }
+    return filled;
+}
+
+ProgramRun StartOnPipes(InputMode inputMode = InputMode::Blocking,
+                        OutputMode outputMode = OutputMode::Blocking) {
     ProgramRun run;
     int input[2];
     int output[2];
@@ -126,6 +182,10 @@ ProgramRun StartOnPipes(InputMode inputMode = InputMode::Blocking) {
     }
     if (inputMode == InputMode::NonBlocking) {
         fcntl(input[0], F_SETFL, fcntl(input[0], F_GETFL) | O_NONBLOCK);
+    }
+    if (outputMode == OutputMode::NonBlockingAndFull) {
+        fcntl(output[1], F_SETFL, fcntl(output[1], F_GETFL) | O_NONBLOCK);
+        run.filler = FillPipe(output[1]);
     }
     run.child = fork();
     if (run.child == 0) {
@@ -142,6 +202,41 @@ ProgramRun StartOnPipes(InputMode inputMode = InputMode::Blocking) {
     run.toProgram = input[1];
     run.fromProgram = output[0];
     return run;
+}
+
+// Whether the process is blocked reading its standard input, waiting up to
+// the patience for it to get there. Its first prompt is written before that.
+bool WaitsForInput(pid_t pid) {
+    const auto deadline = Clock::now() + PatienceForOutput;
+    const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+    while (Clock::now() < deadline) {
+        std::ifstream file(path);
+        long number = -1;
+        std::string firstArgument;
+        if (file >> number >> firstArgument && number == SYS_read && firstArgument == "0x0") {
+            return true;
+        }
+        usleep(1000);
+    }
+    return false;
+}
+
+// The CPU time, user and system, that a running process has used so far.
+std::chrono::milliseconds CpuTimeOf(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    // The command name may hold blanks; the fields after it do not. After
+    // it come the state, then ten fields, then utime and stime.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+    std::string skipped;
+    for (int field = 0; field < 11; ++field) {
+        fields >> skipped;
+    }
+    long long userTicks = 0;
+    long long systemTicks = 0;
+    fields >> userTicks >> systemTicks;
+    return std::chrono::milliseconds{(userTicks + systemTicks) * 1000 / sysconf(_SC_CLK_TCK)};
 }
 
 // Reads from the program until what it showed contains `text`, or until the
@@ -269,15 +364,64 @@ TEST(OnPipes, EachPromptArrivesBeforeItsAnswerIsSent) {
 TEST(OnANonBlockingPipe, AnswersThatArriveLateAreWaitedFor) {
     // Started with its input in non-blocking mode and no answer there yet,
     // the program must wait for the answers, not take "nothing yet" for the
-    // end of input.
-    ProgramRun run = StartOnPipes(InputMode::NonBlocking);
+    // end of input; and once they came, an end of input that follows must
+    // end the wait too. Waiting costs no CPU time: the program sleeps until
+    // its input is ready.
+    struct Case {
+        const char* why;
+        const char* sent;
+        bool thenClosed;
+        const char* rest;
+        int status;
+    };
+    const char* const prompts = "Enter max ram freq (MHz): Enter soc speedo: ";
+    for (const Case& c : {
+             Case{"all answers, input left open", "3\n800\n1708\n", false, "New dvb table shift: 3",
+                  0},
+             Case{"the last answer ended by the end of input", "3\n800\n1708", true,
+                  "New dvb table shift: 3", 0},
+             Case{"input ended before the last answer", "3\n800\n", true, "Invalid values!\n", 255},
+         }) {
+        ProgramRun run = StartOnPipes(InputMode::NonBlocking);
+        ASSERT_GT(run.child, 0);
+        EXPECT_EQ(ReadUntil(run, "Enter old dvb shift: "), "Enter old dvb shift: ");
+        const std::chrono::milliseconds cpuBefore = CpuTimeOf(run.child);
+        usleep(1000000);
+        EXPECT_LT((CpuTimeOf(run.child) - cpuBefore).count(), 250)
+            << "ms of CPU time spent waiting a second: " << c.why;
+        Type(run, c.sent);
+        if (c.thenClosed) {
+            close(run.toProgram);
+            run.toProgram = -1;
+        }
+        const std::string rest = prompts + std::string(c.rest);
+        EXPECT_EQ(ReadUntil(run, rest), rest) << c.why;
+        EXPECT_EQ(ExitStatusOf(run), c.status) << c.why;
+        Finish(run);
+    }
+}
+
+TEST(OnANonBlockingPipe, APromptLostToAFullOutputLeavesNoResult) {
+    // With its output a non-blocking pipe that is full, the first prompt is
+    // refused. The pipe is drained before the answers come, so every later
+    // write goes through, the last flush included: only the earlier failure
+    // shows that the user never saw the whole dialogue.
+    ProgramRun run = StartOnPipes(InputMode::Blocking, OutputMode::NonBlockingAndFull);
     ASSERT_GT(run.child, 0);
-    EXPECT_EQ(ReadUntil(run, "Enter old dvb shift: "), "Enter old dvb shift: ");
-    usleep(500000);
+    ASSERT_GT(run.filler, 0U);
+    ASSERT_TRUE(WaitsForInput(run.child));
+    std::vector<char> filler(run.filler);
+    std::size_t drained = 0;
+    ssize_t got = 0;
+    while (drained < filler.size() &&
+           (got = read(run.fromProgram, filler.data(), filler.size() - drained)) > 0) {
+        drained += static_cast<std::size_t>(got);
+    }
+    ASSERT_EQ(drained, filler.size());
     Type(run, "3\n800\n1708\n");
-    const std::string rest = "Enter max ram freq (MHz): Enter soc speedo: New dvb table shift: 3";
-    EXPECT_EQ(ReadUntil(run, rest), rest);
-    EXPECT_EQ(ExitStatusOf(run), 0);
+    EXPECT_NE(ReadUntil(run, "New dvb table shift: 3").find("New dvb table shift: 3"),
+              std::string::npos);
+    EXPECT_EQ(ExitStatusOf(run), 255);
     Finish(run);
 }
 
@@ -317,6 +461,40 @@ TEST(OnItsOwnWindowsConsole, TheVerdictStaysUntilAFreshEnter) {
         EXPECT_EQ(ExitStatusOf(run), c.status) << c.verdict;
         Finish(run);
     }
+}
+
+// The window is held open only for a program alone on its console that talks
+// to it: anywhere else nobody is about to lose the result, and a pause would
+// stop a shell or a script until somebody pressed Enter.
+TEST(NoPauseOnAWindowsConsole, WhenStartedFromAShell) {
+    // cmd shares its console with the program, which therefore is not alone.
+    ProgramRun run = StartOnTerminal(ProgramFromAWindowsShellCommand());
+    ASSERT_GT(run.child, 0);
+    Answer(run, "Enter old dvb shift: ", "3\r", "3\r\r\n");
+    Answer(run, "Enter max ram freq (MHz): ", "800\r", "800\r\r\n");
+    Answer(run, "Enter soc speedo: ", "1708\r", "1708\r\r\n");
+    EXPECT_EQ(ReadUntil(run, "New dvb table shift: 3"), "New dvb table shift: 3");
+    EXPECT_EQ(ExitStatusOf(run), 0);
+    EXPECT_EQ(ReadUntil(run, "\x01", std::chrono::milliseconds{1000}), "")
+        << "shown after the verdict";
+    Finish(run);
+}
+
+TEST(NoPauseOnAWindowsConsole, WhenItsInputIsAPipe) {
+    // Alone on its console, but answered by a script: the console shows the
+    // dialogue, and nothing more is to be read from it.
+    ProgramRun run = StartOnTerminal(ProgramCommand(), TerminalInput::Pipe);
+    ASSERT_GT(run.child, 0);
+    Type(run, "3\r\n800\r\n1708\r\n");
+    close(run.toProgram);
+    run.toProgram = -1;
+    const std::string shown =
+        "Enter old dvb shift: Enter max ram freq (MHz): Enter soc speedo: New dvb table shift: 3";
+    EXPECT_EQ(ReadUntil(run, shown), shown);
+    EXPECT_EQ(ExitStatusOf(run), 0);
+    EXPECT_EQ(ReadUntil(run, "\x01", std::chrono::milliseconds{1000}), "")
+        << "shown after the verdict";
+    Finish(run);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 # program, the man page and the package's own documents.
 configure_file(${PROJECT_SOURCE_DIR}/doc/dvb-shift.1.in ${PROJECT_BINARY_DIR}/dvb-shift.1 @ONLY)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${PROJECT_BINARY_DIR}/changelog @ONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright.in ${PROJECT_BINARY_DIR}/copyright @ONLY)
 
 # gzip -n: no name and no time in the header, so the bytes depend only on
 # the text.
@@ -18,7 +19,7 @@ add_custom_target(dvb-shift-docs ALL DEPENDS ${compressed_docs})
 
 install(TARGETS dvb-shift RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_BINARY_DIR}/dvb-shift.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+install(FILES ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/dvb-shift)
 if(DVB_SHIFT_STATIC)
     install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides
@@ -27,6 +28,12 @@ endif()
 
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
     set(deb_architecture arm64)
+# Raspberry Pi OS and Debian call 32-bit ARM with hardware floating point
+# armhf: an ARMv6 program that uses none runs there, on every Pi.
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^armv6")
+    set(deb_architecture armhf)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^i[3-6]86$")
+    set(deb_architecture i386)
 elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
     set(deb_architecture amd64)
 else()
@@ -43,6 +50,13 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${deb_architecture})
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${DVB_SHIFT_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+# A static program carries code of the C library and of GCC's runtime, and
+# Debian policy asks that it name their sources, at their exact versions, in
+# Built-Using. CPack has no variable for that field; it writes each value
+# as given, so the field follows the section on a line of its own.
+if(DVB_SHIFT_STATIC AND DVB_SHIFT_BUILT_USING)
+    string(APPEND CPACK_DEBIAN_PACKAGE_SECTION "\nBuilt-Using: ${DVB_SHIFT_BUILT_USING}")
+endif()
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The synopsis is the project's description; this is the long text after it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

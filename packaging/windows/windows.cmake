@@ -1,6 +1,6 @@
 # The Windows program as a download: a version resource and a manifest in the
-# exe, a fixed PE time stamp, and a zip of the exe with a README that Notepad
-# shows properly.
+# exe, a fixed PE time stamp, and what scripts/dist zips: the exe and a README
+# that Notepad shows properly, installed into one folder.
 enable_language(RC)
 
 set(DVB_SHIFT_VERSION_QUAD "${PROJECT_VERSION}.0")
@@ -19,6 +19,3 @@ file(WRITE ${PROJECT_BINARY_DIR}/README.txt "${readme}")
 
 install(TARGETS dvb-shift RUNTIME DESTINATION .)
 install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
-set(CPACK_GENERATOR ZIP)
-set(CPACK_PACKAGE_FILE_NAME "${PROJECT_NAME}-${PROJECT_VERSION}-windows-x86_64")
-include(CPack)

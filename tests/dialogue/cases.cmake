@@ -46,7 +46,7 @@ function(dialogue_case name input status result)
     add_test(NAME dialogue.${name}
         COMMAND ${CMAKE_COMMAND}
             -DPROGRAM=$<TARGET_FILE:dvb-shift>
-            -DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}
+            "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
             -DINPUT_FILE=${case_dir}/${name}.in
             -DEXPECTED_FILE=${case_dir}/${name}.expected
             -DEXPECTED_STATUS=${status}

@@ -1,0 +1,108 @@
+// Writes the release's SBOM, CycloneDX 1.5 JSON, to standard output: the
+// release as the top component, each artifact with its SHA-256, and each
+// runtime built into an artifact's program, as the Debian package it came
+// from at its exact version (runtime-packages.txt of that artifact's build).
+// Nothing in it depends on when or where it is written, so the same release
+// gives the same bytes.
+//
+//   node sbom.mjs VERSION SOURCE_DATE_EPOCH COMMIT ARTIFACT[=BUILD_DIR]...
+import { createHash } from 'node:crypto';
+import { readFileSync } from 'node:fs';
+import { basename } from 'node:path';
+
+const [version, epoch, commit, ...artifactArgs] = process.argv.slice(2);
+if (!version || !/^[0-9]+$/.test(epoch ?? '') || !/^[0-9a-f]{40}$/.test(commit ?? '')) {
+  console.error('usage: node sbom.mjs VERSION SOURCE_DATE_EPOCH COMMIT ARTIFACT[=BUILD_DIR]...');
+  process.exit(2);
+}
+
+// By the Debian source package a runtime comes from: what it is and its
+// licence, as an SPDX expression.
+const runtimeKinds = [
+  { source: /^(glibc|cross-toolchain-base)$/, what: 'the GNU C Library (glibc)',
+    licence: 'LGPL-2.1-or-later' },
+  { source: /^gcc-[0-9]+(-cross)?$|^gcc-mingw-w64$/, what: "GCC's runtime libraries (libgcc, libstdc++)",
+    licence: 'GPL-3.0-or-later WITH GCC-exception-3.1' },
+  { source: /^mingw-w64$/, what: 'the mingw-w64 runtime (C runtime start-up, libmingwex, winpthreads)',
+    licence: 'ZPL-2.1 AND MIT AND BSD-3-Clause' },
+  { source: /^emscripten$/,
+    what: "emscripten's system libraries (memcpy, memmove, memset, strlen and errno of its musl-based C library; compiler-rt's stack helpers)",
+    licence: '(MIT OR NCSA) AND MIT' },
+];
+
+function debianPurl(name, packageVersion, architecture) {
+  const encoded = encodeURIComponent(packageVersion);
+  return `pkg:deb/debian/${encodeURIComponent(name)}@${encoded}?arch=${architecture}`;
+}
+
+const runtimes = new Map();
+const artifacts = [];
+for (const arg of artifactArgs) {
+  const [path, buildDir] = arg.split('=');
+  const runtimeRefs = [];
+  if (buildDir) {
+    const lines = readFileSync(`${buildDir}/runtime-packages.txt`, 'utf8').split('\n').filter(Boolean);
+    if (lines.length === 0) {
+      throw new Error(`${buildDir}/runtime-packages.txt names no runtime`);
+    }
+    for (const line of lines) {
+      const [name, packageVersion, source, sourceVersion, architecture] = line.split(' ');
+      const kind = runtimeKinds.find((candidate) => candidate.source.test(source));
+      if (!kind) {
+        throw new Error(`no licence known for the runtime package ${name} (source ${source})`);
+      }
+      const ref = debianPurl(name, packageVersion, architecture);
+      runtimes.set(ref, {
+        type: 'library',
+        'bom-ref': ref,
+        name,
+        version: packageVersion,
+        description: `${kind.what}, from the Debian source package ${source} ${sourceVersion}`,
+        licenses: [{ expression: kind.licence }],
+        purl: ref,
+        properties: [
+          { name: 'debian:source', value: source },
+          { name: 'debian:source-version', value: sourceVersion },
+        ],
+      });
+      runtimeRefs.push(ref);
+    }
+  }
+  const name = basename(path);
+  artifacts.push({
+    component: {
+      type: 'file',
+      'bom-ref': `artifact:${name}`,
+      name,
+      version,
+      hashes: [{ alg: 'SHA-256', content: createHash('sha256').update(readFileSync(path)).digest('hex') }],
+    },
+    runtimeRefs: [...new Set(runtimeRefs)].sort(),
+  });
+}
+
+const byRef = (a, b) => (a['bom-ref'] < b['bom-ref'] ? -1 : a['bom-ref'] > b['bom-ref'] ? 1 : 0);
+const bom = {
+  bomFormat: 'CycloneDX',
+  specVersion: '1.5',
+  version: 1,
+  metadata: {
+    timestamp: new Date(Number(epoch) * 1000).toISOString().replace(/\.000Z$/, 'Z'),
+    component: {
+      type: 'application',
+      'bom-ref': 'dvb-shift',
+      name: 'dvb-shift',
+      version,
+      description: 'Carries a DVB shift over from the old DVB table to the new one',
+      licenses: [{ license: { name: 'No licence granted yet: all rights reserved' } }],
+      properties: [{ name: 'git:commit', value: commit }],
+    },
+  },
+  components: [...artifacts.map((artifact) => artifact.component), ...[...runtimes.values()].sort(byRef)],
+  dependencies: [
+    { ref: 'dvb-shift', dependsOn: artifacts.map((artifact) => artifact.component['bom-ref']) },
+    ...artifacts.map((artifact) => ({ ref: artifact.component['bom-ref'], dependsOn: artifact.runtimeRefs })),
+    ...[...runtimes.keys()].sort().map((ref) => ({ ref, dependsOn: [] })),
+  ],
+};
+process.stdout.write(`${JSON.stringify(bom, null, 2)}\n`);

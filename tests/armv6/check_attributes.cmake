@@ -1,0 +1,17 @@
+# Fails when PROGRAM's ARM attributes ask for more than an ARM1176 has: an
+# architecture after ARMv6KZ, or Advanced SIMD (NEON).
+execute_process(COMMAND ${READELF} -A ${PROGRAM} OUTPUT_VARIABLE attributes RESULT_VARIABLE status)
+if(NOT status STREQUAL "0")
+    message(FATAL_ERROR "${READELF} -A ${PROGRAM} failed: ${status}")
+endif()
+message(STATUS "${attributes}")
+if(NOT attributes MATCHES "Tag_CPU_arch: ([^\r\n]+)")
+    message(FATAL_ERROR "${PROGRAM} names no CPU architecture")
+endif()
+set(architecture ${CMAKE_MATCH_1})
+if(NOT architecture MATCHES "^v(4|4T|5T|5TE|5TEJ|6|6KZ)$")
+    message(FATAL_ERROR "${PROGRAM} is built for ${architecture}, which an ARM1176 may not run")
+endif()
+if(attributes MATCHES "Tag_Advanced_SIMD_arch")
+    message(FATAL_ERROR "${PROGRAM} uses Advanced SIMD, which an ARM1176 lacks")
+endif()
