@@ -59,8 +59,9 @@ const types = {
 
 // Serves `dir` on loopback, as any static host would; resolves to its URL,
 // the list of what was asked ({ path, status }) and close(), which also
-// drops open connections, so that the site is gone at once.
-export function serve(dir) {
+// drops open connections, so that the site is gone at once. `headers` go
+// with every file (a Cache-Control, say).
+export function serve(dir, headers = {}) {
   const root = resolve(dir);
   const log = [];
   const server = createServer((request, response) => {
@@ -71,7 +72,7 @@ export function serve(dir) {
         throw new Error("outside the folder");
       }
       const body = readFileSync(file);
-      response.writeHead(200, { "content-type": types[extname(file)] ?? "application/octet-stream" });
+      response.writeHead(200, { "content-type": types[extname(file)] ?? "application/octet-stream", ...headers });
       response.end(body);
       log.push({ path, status: 200 });
     } catch {

@@ -1,9 +1,11 @@
 // Drives the page in the system's Chromium and checks one thing, named by the
 // first argument; then the site folder, the dialogue cases (from the console's
 // own case table) and the folder for screenshots.
-import { mkdirSync, readFileSync } from "node:fs";
-import { join, resolve } from "node:path";
-import { pathToFileURL } from "node:url";
+import { spawnSync } from "node:child_process";
+import { appendFileSync, cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
 import { createRequire } from "node:module";
 import { launch, serve } from "./chromium.mjs";
 
@@ -485,6 +487,54 @@ const checks = {
     } finally {
       await browser.close();
       host.close();
+    }
+  },
+
+  // A changed site reaches a visitor who has the old one cached: on the next
+  // visit online the new worker caches the new files, even from a host that
+  // lets the browser keep files for an hour, and offline they are what opens.
+  async site_update() {
+    const copy = mkdtempSync(join(tmpdir(), "dvb-shift-site-"));
+    cpSync(siteDir, copy, { recursive: true });
+    const host = await serve(copy, { "cache-control": "max-age=3600" });
+    const browser = await launch();
+    try {
+      const { page, context } = browser;
+      const edition = (tab) => tab.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue("--site-edition").trim());
+      await page.goto(`${host.url}index.html`);
+      await page.waitForSelector("html[data-ready=true]");
+      expectEqual(await page.evaluate(() => navigator.serviceWorker.ready.then((ready) => ready.active !== null)), true,
+        "a service worker after the first visit");
+      // The site changes on the host: one rule more in the stylesheet, and
+      // the worker written again as the build writes it.
+      appendFileSync(join(copy, "style.css"), ":root { --site-edition: 2; }\n");
+      const listed = readFileSync(join(copy, "sw.js"), "utf8").match(/const siteFiles = \[([^\]]*)\]/)[1];
+      const files = [...listed.matchAll(/"([^"]+)"/g)].map((found) => found[1]).filter((file) => file !== "./");
+      const source = resolve(dirname(fileURLToPath(import.meta.url)), "../../web");
+      const written = spawnSync(process.env.CMAKE ?? "cmake", [`-DSITE_DIR=${copy}`, `-DFILES=${files.join(",")}`,
+        `-DTEMPLATE=${join(source, "sw.js.in")}`, "-P", join(source, "service_worker.cmake")], { encoding: "utf8" });
+      expectEqual(written.status, 0, `the worker written again ${written.stderr}`);
+      const newCache = readFileSync(join(copy, "sw.js"), "utf8").match(/const cacheName = "([^"]+)"/)[1];
+      await page.reload();
+      await page.waitForSelector("html[data-ready=true]");
+      // The new worker has taken over once its cache is the only one left.
+      let caches = [];
+      for (let tries = 0; tries < 50 && JSON.stringify(caches) !== JSON.stringify([newCache]); tries += 1) {
+        await page.waitForTimeout(200);
+        caches = await page.evaluate(() => globalThis.caches.keys());
+      }
+      expectEqual(JSON.stringify(caches), JSON.stringify([newCache]), "the new worker's cache, the old one dropped");
+      host.close();
+      await context.setOffline(true);
+      const tab = await context.newPage();
+      await tab.goto(`${host.url}index.html#old-shift=3&ram-freq=800&speedo=1708`);
+      await tab.waitForSelector("html[data-ready=true]", { timeout: 10000 });
+      expectEqual(await edition(tab), "2", "offline, the changed stylesheet");
+      expectEqual((await pageState(tab)).status, "New dvb table shift: 3", "offline, the result");
+    } finally {
+      await browser.close();
+      host.close();
+      rmSync(copy, { recursive: true, force: true });
     }
   },
 
