@@ -318,7 +318,8 @@ const checks = {
     }
   },
 
-  // With JavaScript off the page says that it needs it, and shows no verdict.
+  // With JavaScript off the page says that it needs it, shows no verdict,
+  // and no form that would never answer.
   async without_javascript(url) {
     for (const where of [url, fileUrl()]) {
       await withPage(where, async (page) => {
@@ -331,6 +332,10 @@ const checks = {
         const state = await pageState(page);
         expectEqual(state.verdictShown, false, `${where}: no verdict`);
         expectEqual(state.status, "", `${where}: empty status`);
+        // Nothing that looks as if it would answer.
+        for (const selector of ["#answers", "#tables-heading"]) {
+          expectEqual(await page.isVisible(selector), false, `${where}: ${selector} hidden`);
+        }
       }, { options: { javaScriptEnabled: false }, readyAs: null });
     }
   },
