@@ -318,6 +318,42 @@ const checks = {
     }
   },
 
+  // A screen reader says the status each time it is written, so it is
+  // written only when its line changes: keystrokes that keep the line
+  // (white space after a number, an invalid answer made invalid otherwise)
+  // leave it alone.
+  async status_only_when_changed(url) {
+    await withPage(url, async (page) => {
+      await statusFor(page, ["3", "800", "1708"]);
+      await page.evaluate(() => {
+        window.statusWrites = 0;
+        new MutationObserver((records) => { window.statusWrites += records.length; })
+          .observe(document.getElementById("result"), { childList: true, characterData: true, subtree: true });
+      });
+      const steps = [
+        { field: "#speedo", keys: ["End", "Space", "Tab"], line: "New dvb table shift: 3" },
+        { field: "#old-shift", keys: ["End", "x"], line: "Invalid values!" },
+        { field: "#old-shift", keys: ["End", "y"], line: "Invalid values!" },
+        { field: "#ram-freq", keys: ["End", "z"], line: "Invalid values!" },
+        { field: "#old-shift", keys: ["End", "Backspace", "Backspace"], line: "Invalid values!" },
+        { field: "#ram-freq", keys: ["End", "Backspace"], line: "New dvb table shift: 3" },
+      ];
+      let before = "New dvb table shift: 3";
+      for (const step of steps) {
+        await page.evaluate(() => { window.statusWrites = 0; });
+        await page.focus(step.field);
+        for (const key of step.keys) {
+          await page.keyboard.press(key);
+        }
+        const what = `${step.keys.join(" ")} in ${step.field}`;
+        expectEqual((await pageState(page)).status, step.line, `${what}: the line`);
+        const writes = await page.evaluate(() => new Promise((done) => setTimeout(() => done(window.statusWrites), 50)));
+        expectEqual(writes > 0, step.line !== before, `${what}: status written (${writes} times) exactly when its line changed`);
+        before = step.line;
+      }
+    });
+  },
+
   // With JavaScript off the page says that it needs it, shows no verdict,
   // and no form that would never answer.
   async without_javascript(url) {
