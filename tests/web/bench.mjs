@@ -1,36 +1,94 @@
-// How fast the page is, in headless Chromium on this machine: from navigation
-// to the first result, and from a keystroke to the updated status. A
-// benchmark, not a test: it prints figures and checks nothing.
-// node tests/web/bench.mjs SITE_DIR [RUNS]
-import { join, resolve } from "node:path";
-import { pathToFileURL } from "node:url";
-import { launch } from "./chromium.mjs";
+// How fast and how big the page is, against the least a page could be
+// (bench_baseline.html: three fields from the link, one line), both served
+// on loopback to headless Chromium: from opening a link to an answer to the
+// result shown, each load in a browser of its own on a fresh profile, the
+// two pages taking turns; from a keystroke to the updated status; and the
+// site's bytes without its images against 32 KiB. A benchmark, not a test:
+// it prints figures and checks nothing.
+// node tests/web/bench.mjs SITE_DIR [LOADS]
+import { readdirSync, statSync } from "node:fs";
+import { dirname, extname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { launch, serve } from "./chromium.mjs";
 
-const [siteDir, runsText = "20"] = process.argv.slice(2);
-const runs = Number(runsText);
-const browser = await launch();
-const { page } = browser;
-const url = pathToFileURL(join(resolve(siteDir), "index.html")).href;
-const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const [siteDir, loadsText = "21"] = process.argv.slice(2);
+const loads = Number(loadsText);
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const fragment = "#old-shift=3&ram-freq=800&speedo=1708";
 
-const toResult = [];
-const toStatus = [];
-for (let run = 0; run < runs; run += 1) {
-  await page.goto(url);
-  await page.waitForSelector("html[data-ready=true]");
-  toResult.push(await page.evaluate(() => performance.now()));
-  toStatus.push(await page.evaluate(() => new Promise((done) => {
-    const field = document.getElementById("ram-freq");
-    const status = document.querySelector("[role=status]");
-    const observer = new MutationObserver(() => { observer.disconnect(); done(performance.now() - start); });
-    observer.observe(status, { childList: true, characterData: true, subtree: true });
-    document.getElementById("old-shift").value = "3";
-    document.getElementById("speedo").value = "1708";
-    field.value = "800";
-    const start = performance.now();
-    field.dispatchEvent(new Event("input"));
-  })));
+const site = await serve(siteDir);
+const fixtures = await serve(dirname(fileURLToPath(import.meta.url)));
+const pages = [
+  { name: "page", url: `${site.url}index.html${fragment}`, toResult: [], toStatus: [] },
+  { name: "baseline", url: `${fixtures.url}bench_baseline.html${fragment}`, toResult: [], toStatus: [] },
+];
+
+// Runs before the page's own scripts: notes when the status first holds
+// text, in milliseconds from the start of the navigation, and from then on
+// when it next changes after a key goes down.
+function watchStatus() {
+  let keyDown;
+  document.addEventListener("keydown", () => { keyDown = performance.now(); }, true);
+  new MutationObserver(() => {
+    const text = document.getElementById("result")?.textContent ?? "";
+    if (window.benchShown === undefined && text !== "") {
+      window.benchShown = performance.now();
+      window.benchText = text;
+    } else if (keyDown !== undefined && window.benchKeyToStatus === undefined && text !== window.benchText) {
+      window.benchKeyToStatus = performance.now() - keyDown;
+    }
+  }).observe(document, { childList: true, characterData: true, subtree: true });
 }
-await browser.close();
-console.log(`navigation to first result: median ${median(toResult).toFixed(1)} ms over ${runs} loads`);
-console.log(`keystroke to updated status: median ${median(toStatus).toFixed(2)} ms`);
+
+async function measure(target) {
+  const browser = await launch();
+  try {
+    const { page } = browser;
+    await page.addInitScript(watchStatus);
+    await page.goto(target.url);
+    await page.waitForFunction(() => window.benchShown !== undefined, null, { timeout: 20000 });
+    target.toResult.push(await page.evaluate(() => window.benchShown));
+    await page.focus("#old-shift");
+    await page.keyboard.press("End");
+    await page.keyboard.press("0");
+    await page.waitForFunction(() => window.benchKeyToStatus !== undefined, null, { timeout: 5000 });
+    target.toStatus.push(await page.evaluate(() => window.benchKeyToStatus));
+  } finally {
+    await browser.close();
+  }
+}
+
+try {
+  for (let load = 0; load < loads; load += 1) {
+    for (const target of load % 2 === 0 ? pages : [...pages].reverse()) {
+      await measure(target);
+    }
+  }
+} finally {
+  site.close();
+  fixtures.close();
+}
+
+const [page, baseline] = pages;
+const row = (what, a, b, digits) => console.log(`${what}: page ${a.toFixed(digits)} ms, `
+  + `baseline ${b.toFixed(digits)} ms, page/baseline ${(a / b).toFixed(2)}`);
+console.log(`headless Chromium, loopback, ${loads} loads each in a fresh profile, taking turns; medians`);
+row("link to result shown", median(page.toResult), median(baseline.toResult), 1);
+row("keystroke to updated status", median(page.toStatus), median(baseline.toStatus), 2);
+
+// The site's size as it is sent: every file but the images.
+const images = new Set([".svg", ".png", ".ico", ".jpg", ".webp"]);
+const files = [];
+(function walk(dir) {
+  for (const entry of readdirSync(dir, { withFileTypes: true })) {
+    const path = join(dir, entry.name);
+    if (entry.isDirectory()) {
+      walk(path);
+    } else if (!images.has(extname(entry.name))) {
+      files.push({ path: path.slice(siteDir.length).replace(/^\//, ""), size: statSync(path).size });
+    }
+  }
+})(siteDir);
+const total = files.reduce((sum, file) => sum + file.size, 0);
+console.log(`site without images: ${total} bytes (${files.map((file) => `${file.path} ${file.size}`).join(", ")})`);
+console.log(`against 32 KiB: ${total} / 32768 = ${(total / 32768).toFixed(2)}`);

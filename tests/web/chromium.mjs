@@ -40,6 +40,7 @@ export async function launch(options = {}) {
   const page = context.pages()[0] ?? await context.newPage();
   return {
     page,
+    context,
     async close() {
       await context.close();
       rmSync(profile, { recursive: true, force: true });
@@ -47,27 +48,47 @@ export async function launch(options = {}) {
   };
 }
 
-const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css" };
+const types = {
+  ".html": "text/html",
+  ".js": "text/javascript",
+  ".css": "text/css",
+  ".webmanifest": "application/manifest+json",
+  ".svg": "image/svg+xml",
+  ".png": "image/png",
+};
 
-// Serves `dir` on loopback, as any static host would; resolves to its URL.
-export function serve(dir) {
+// Serves `dir` on loopback, as any static host would; resolves to its URL,
+// the list of what was asked ({ path, status }) and close(), which also
+// drops open connections, so that the site is gone at once. `headers` go
+// with every file (a Cache-Control, say).
+export function serve(dir, headers = {}) {
   const root = resolve(dir);
+  const log = [];
   const server = createServer((request, response) => {
     const path = new URL(request.url, "http://localhost").pathname;
-    const file = resolve(root, `.${path === "/" ? "/index.html" : path}`);
+    const file = resolve(root, `.${path.endsWith("/") ? `${path}index.html` : path}`);
     try {
       if (!file.startsWith(root)) {
         throw new Error("outside the folder");
       }
       const body = readFileSync(file);
-      response.writeHead(200, { "content-type": types[extname(file)] ?? "application/octet-stream" });
+      response.writeHead(200, { "content-type": types[extname(file)] ?? "application/octet-stream", ...headers });
       response.end(body);
+      log.push({ path, status: 200 });
     } catch {
       response.writeHead(404);
       response.end();
+      log.push({ path, status: 404 });
     }
   });
   return new Promise((done) => server.listen(0, "127.0.0.1", () => {
-    done({ url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() });
+    done({
+      url: `http://127.0.0.1:${server.address().port}/`,
+      log,
+      close() {
+        server.close();
+        server.closeAllConnections();
+      },
+    });
   }));
 }

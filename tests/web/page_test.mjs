@@ -1,9 +1,11 @@
 // Drives the page in the system's Chromium and checks one thing, named by the
 // first argument; then the site folder, the dialogue cases (from the console's
 // own case table) and the folder for screenshots.
-import { mkdirSync, readFileSync } from "node:fs";
-import { join, resolve } from "node:path";
-import { pathToFileURL } from "node:url";
+import { spawnSync } from "node:child_process";
+import { appendFileSync, cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
 import { createRequire } from "node:module";
 import { launch, serve } from "./chromium.mjs";
 
@@ -18,22 +20,28 @@ function expectEqual(actual, expected, what) {
 }
 
 // Opens `url` in a browser of its own, waits until the page is ready (or,
-// with `readyAs` "false", has given up), runs `body` on it, and records
-// page errors and any request beyond the site. `beforePage` runs in the page
-// before any of its own scripts.
-async function withPage(url, body, { options = {}, readyAs = "true", beforePage } = {}) {
+// with `readyAs` "false", has given up; with null, only for the load), runs
+// `body` on it, and records page errors and any request beyond the site.
+// `beforePage` runs in the page before any of its own scripts; `prepare`
+// gets the page before it is opened (to route requests, say).
+async function withPage(url, body, { options = {}, readyAs = "true", beforePage, prepare } = {}) {
   const browser = await launch(options);
   try {
     const { page } = browser;
     if (beforePage) {
       await page.addInitScript(beforePage);
     }
+    if (prepare) {
+      await prepare(page);
+    }
     const requests = [];
     page.on("request", (request) => requests.push(request.url()));
     page.on("pageerror", (error) => failures.push(`page error: ${error.message}`));
     await page.goto(url);
-    await page.waitForSelector(`html[data-ready=${readyAs}]`, { timeout: 10000 });
-    await body(page);
+    if (readyAs !== null) {
+      await page.waitForSelector(`html[data-ready=${readyAs}]`, { timeout: 10000 });
+    }
+    await body(page, browser);
     const base = new URL(".", url).href;
     for (const request of requests) {
       if (!request.startsWith(base) && !request.startsWith("data:")) {
@@ -53,6 +61,27 @@ async function statusFor(page, answers) {
 }
 
 const hexText = (hex) => Buffer.from(hex, "hex").toString("latin1");
+// Answers as a failure names them: a long run of one character shortened.
+const named = (answers) => JSON.stringify(answers.map((answer) => answer
+  .replace(/(.)\1{19,}/gs, (run, character) => `${character}…(${run.length} times)`)));
+const fieldIds = ["old-shift", "ram-freq", "speedo"];
+const fileUrl = () => pathToFileURL(join(resolve(siteDir), "index.html")).href;
+
+// Everything the page shows of a verdict: each field's problem text and
+// mark, the status, the explanation, and whether any verdict or result line
+// appears anywhere on the page.
+function pageState(page) {
+  return page.evaluate((ids) => {
+    const text = (selector) => document.querySelector(selector)?.textContent.trim() ?? "";
+    return {
+      problems: ids.map((id) => text(`#${id}-problem`)),
+      marked: ids.filter((id) => document.getElementById(id)?.getAttribute("aria-invalid") === "true"),
+      status: text("[role=status]"),
+      explanation: text("#explanation"),
+      verdictShown: /Invalid values!|New dvb table shift/.test(document.body.innerText),
+    };
+  }, fieldIds);
+}
 
 const checks = {
   // Every console case whose answers stand one to a line, typed one to a field.
@@ -93,28 +122,54 @@ const checks = {
         { answers: ["  3 ", "\t800  ", " 1708"], status: "New dvb table shift: 3" },
         { answers: ["3", "800", "99999999999"], status: invalid, problem: ["#speedo-problem", "beyond 32 bits"] },
         { answers: ["-0x3", "3200", "1597"], status: "New dvb table shift: -13" },
+        // Pasted text: a NUL is a byte after the number, as on the console,
+        // and a field may be far longer than any buffer.
+        { answers: ["3\u0000abc", "800", "1708"], status: invalid, problem: ["#old-shift-problem", "text after the number"] },
+        { answers: [`${"0".repeat(4095)}3`, "800", "1708"], status: "New dvb table shift: 3" },
+        { answers: [`3${" ".repeat(5000)}`, "800", "1708"], status: "New dvb table shift: 3" },
+        { answers: ["3", "800", `${" ".repeat(5000)}1708${"\t".repeat(5000)}`], status: "New dvb table shift: 3" },
       ];
       for (const c of cases) {
-        expectEqual(await statusFor(page, c.answers), c.status, JSON.stringify(c.answers));
+        expectEqual(await statusFor(page, c.answers), c.status, named(c.answers));
+        const typed = await Promise.all(fieldIds.map((id) => page.inputValue(`#${id}`)));
+        expectEqual(JSON.stringify(typed), JSON.stringify(c.answers), `${named(c.answers)}: the fields hold the text as typed`);
         if (c.problem) {
-          expectEqual((await page.textContent(c.problem[0])).trim(), c.problem[1], `${c.problem[0]} for ${JSON.stringify(c.answers)}`);
+          expectEqual((await page.textContent(c.problem[0])).trim(), c.problem[1], `${c.problem[0]} for ${named(c.answers)}`);
           expectEqual(await page.getAttribute(c.problem[0].replace("-problem", ""), "aria-invalid"), "true", "marked invalid");
         }
       }
-      // What lies behind a verdict, and the cells the answers chose.
-      const details = () => page.$$eval("#details dd", (items) => items.map((item) => item.textContent));
-      await statusFor(page, ["2", "2666", "1600"]);
-      expectEqual(JSON.stringify(await details()), JSON.stringify([
-        "row 6: 2666 to 2932 MHz", "1 (speedo 1598 to 1708)", "voltage 800", "voltage 800"]),
-      "details of row 6, process id 1");
-      expectEqual(await page.textContent("table:first-of-type td.chosen"), "750", "old table's chosen cell");
-      expectEqual(await page.textContent("table:last-of-type td.chosen"), "825", "new table's chosen cell");
-      await statusFor(page, ["-31", "3200", "-1"]);
-      expectEqual(JSON.stringify(await details()), JSON.stringify([
-        "row 8: 3200 to 4294967 MHz", "2 (speedo 1709 and above, or negative)", "voltage 0"]),
-      "details of a zero voltage in the last band");
-      await statusFor(page, ["0", "1331", "0"]);
-      expectEqual((await details())[0], "row 0: 204 to 1331 MHz", "row 0's band");
+      // What lies behind a verdict, and the cells the answers chose, each
+      // marked for assistive technology and standing in its marked row; a
+      // frequency in no band chooses no cell, names its reason at the
+      // field, and still says the process id.
+      const detailCases = [
+        { answers: ["2", "2666", "1600"], details: ["row 6: 2666 to 2932 MHz", "1 (speedo 1598 to 1708)", "voltage 800", "voltage 800"], chosen: ["750", "825"] },
+        { answers: ["-31", "3200", "-1"], details: ["row 8: 3200 to 4294967 MHz", "2 (speedo 1709 and above, or negative)", "voltage 0"], chosen: ["775", "1000"], explained: /-31.*3200 MHz.*speedo -1.*0/ },
+        { answers: ["0", "1331", "0"], details: ["row 0: 204 to 1331 MHz", "0 (speedo 0 to 1597)", "voltage 637", "voltage 637"], chosen: ["637", "637"] },
+        { answers: ["0", "-1", "1800"], details: ["2 (speedo 1709 and above, or negative)"], chosen: [], noBand: true },
+        { answers: ["3", "100", "1708"], details: ["1 (speedo 1598 to 1708)"], chosen: [], noBand: true },
+        { answers: ["3", "4294968", "1708"], details: ["1 (speedo 1598 to 1708)"], chosen: [], noBand: true },
+      ];
+      for (const c of detailCases) {
+        await statusFor(page, c.answers);
+        const what = named(c.answers);
+        const shown = await page.evaluate(() => ({
+          details: [...document.querySelectorAll("#details dd")].map((item) => item.textContent),
+          chosen: [...document.querySelectorAll("#tables table")].flatMap((table) => [...table.querySelectorAll("td.chosen")]
+            .map((cell) => ({ text: cell.textContent, current: cell.getAttribute("aria-current"), rowChosen: cell.parentElement.matches("tr.chosen") }))),
+          current: document.querySelectorAll("#tables [aria-current]").length,
+          chosenRows: [...document.querySelectorAll("#tables table")].map((table) => table.querySelectorAll("tr.chosen").length),
+          ramProblem: document.getElementById("ram-freq-problem").textContent,
+          explanation: document.getElementById("explanation").textContent,
+        }));
+        expectEqual(JSON.stringify(shown.details), JSON.stringify(c.details), `${what}: details`);
+        expectEqual(JSON.stringify(shown.chosen.map((cell) => cell.text)), JSON.stringify(c.chosen), `${what}: chosen cells, old table then new`);
+        expectEqual(shown.chosen.every((cell) => cell.current === "true" && cell.rowChosen), true, `${what}: each chosen cell has aria-current and a chosen row`);
+        expectEqual(shown.current, c.chosen.length, `${what}: nothing else marked current`);
+        expectEqual(JSON.stringify(shown.chosenRows), JSON.stringify(c.chosen.length ? [1, 1] : [0, 0]), `${what}: chosen rows`);
+        expectEqual(shown.ramProblem.startsWith("in no band: "), Boolean(c.noBand), `${what}: the frequency's problem (${shown.ramProblem})`);
+        expectEqual(c.explained ? c.explained.test(shown.explanation) : shown.explanation === "", true, `${what}: explanation (${shown.explanation})`);
+      }
     });
   },
 
@@ -139,18 +194,425 @@ const checks = {
     }
   },
 
-  // A browser without WebAssembly gets a clear message instead of a form.
+  // A browser without WebAssembly gets a clear message instead of a form,
+  // naming the cause: WebAssembly turned off, blocked by the site's policy,
+  // or the file that carries the core missing on the host.
   async without_webassembly(url) {
+    const cases = [
+      { why: "WebAssembly turned off", cause: /turned off/, beforePage: () => { delete globalThis.WebAssembly; } },
+      {
+        why: "a policy without wasm-unsafe-eval",
+        cause: /policy .*blocks WebAssembly/,
+        prepare: (page) => page.route("**/index.html", async (route) => {
+          const response = await route.fetch();
+          const body = (await response.text()).replace(" 'wasm-unsafe-eval'", "");
+          await route.fulfill({ response, body });
+        }),
+      },
+      { why: "core.js missing", cause: /core\.js, is missing/, prepare: (page) => page.route("**/core.js", (route) => route.fulfill({ status: 404, body: "" })) },
+    ];
+    for (const c of cases) {
+      await withPage(url, async (page) => {
+        expectEqual(await page.isVisible("#no-wasm"), true, `${c.why}: the message is shown`);
+        const message = (await page.textContent("#no-wasm")).replace(/\s+/g, " ");
+        expectEqual(c.cause.test(message), true, `${c.why}: the message names the cause (${message})`);
+        expectEqual(await page.isVisible("#answers"), false, `${c.why}: the form is hidden`);
+        const state = await pageState(page);
+        expectEqual(state.status, "", `${c.why}: empty status`);
+        expectEqual(state.verdictShown, false, `${c.why}: no verdict`);
+      }, { readyAs: "false", beforePage: c.beforePage, prepare: c.prepare });
+    }
+  },
+
+  // Every width from the narrowest phone to a desktop, and 200 % zoom: the
+  // page never scrolls sideways and nothing lies over anything else, with
+  // answers that choose a row, that reach the top band (up to 4294967 MHz),
+  // that leave a zero voltage or a new shift beyond 32 bits to explain, and
+  // that fall in no band. Between
+  // about 592 and 668 px both tables once stood side by side without room,
+  // so that band is tried at every pixel.
+  async layout(url) {
+    const answerSets = [["3", "2933", "1708"], ["3", "3200", "1708"], ["-31", "3200", "-1"], ["0", "-1", "1800"],
+      ["-0x80000000", "4294967", "1708"]];
+    const widths = [];
+    for (let width = 320; width <= 1280; width += 8) {
+      widths.push(width);
+    }
+    for (let width = 584; width <= 676; width += 1) {
+      if (!widths.includes(width)) {
+        widths.push(width);
+      }
+    }
+    const problemsAt = (page) => page.evaluate(() => {
+      const found = [];
+      if (document.documentElement.scrollWidth > window.innerWidth) {
+        found.push(`scrolls sideways (${document.documentElement.scrollWidth} px in ${window.innerWidth} px)`);
+      }
+      // Boxes that must not meet: the two tables, the form's fields, the
+      // terms and values of the details.
+      for (const group of ["#tables table", "#answers .field", "#details > *"]) {
+        const boxes = [...document.querySelectorAll(group)].map((element) => element.getBoundingClientRect());
+        boxes.forEach((a, i) => boxes.slice(i + 1).forEach((b, j) => {
+          if (a.left < b.right - 0.5 && b.left < a.right - 0.5 && a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5) {
+            found.push(`${group}: #${i} and #${i + j + 1} overlap`);
+          }
+        }));
+      }
+      return found;
+    });
     await withPage(url, async (page) => {
-      expectEqual(await page.isVisible("#no-wasm"), true, "the message is shown");
-      expectEqual(await page.isVisible("#answers"), false, "the form is hidden");
-      expectEqual((await page.textContent("[role=status]")).trim(), "", "no verdict");
-    }, { readyAs: "false", beforePage: () => { delete globalThis.WebAssembly; } });
+      for (const answers of answerSets) {
+        await statusFor(page, answers);
+        expectEqual(await page.locator("#tables table").count(), 2, "two tables drawn");
+        for (const width of widths) {
+          // Every width for the answers that choose a row, every 24th pixel for the rest.
+          if (answers !== answerSets[0] && width % 24 !== 8) {
+            continue;
+          }
+          await page.setViewportSize({ width, height: 720 });
+          for (const problem of await problemsAt(page)) {
+            failures.push(`${width} px, answers ${JSON.stringify(answers)}: ${problem}`);
+          }
+        }
+      }
+    });
+    // 200 % zoom: a window of 1280 or 640 device pixels shows 640 or 320 CSS pixels.
+    for (const width of [640, 320]) {
+      await withPage(url, async (page) => {
+        for (const answers of answerSets) {
+          await statusFor(page, answers);
+          for (const problem of await problemsAt(page)) {
+            failures.push(`${width} px at 200 %, answers ${JSON.stringify(answers)}: ${problem}`);
+          }
+        }
+      }, { options: { viewport: { width, height: 400 }, deviceScaleFactor: 2 } });
+    }
+  },
+
+  // A first visit judges nothing: no field is marked and no verdict shows
+  // until a field is typed in, and no status until all three hold text.
+  async first_visit(url) {
+    const cases = [
+      { typed: {}, marked: [], problemsShown: [], status: "" },
+      { typed: { "old-shift": "abc" }, marked: ["old-shift"], problemsShown: ["old-shift"], status: "" },
+      { typed: { "old-shift": "3", "ram-freq": "800" }, marked: [], problemsShown: [], status: "" },
+      { typed: { "old-shift": "3", "ram-freq": "800", speedo: "1708" }, marked: [], problemsShown: [], status: "New dvb table shift: 3" },
+    ];
+    // Each case a first visit of its own: a fresh profile, the bare address.
+    for (const c of cases) {
+      await withPage(url, async (page) => {
+        for (const [id, text] of Object.entries(c.typed)) {
+          await page.fill(`#${id}`, text);
+        }
+        const state = await pageState(page);
+        const what = `typed ${JSON.stringify(c.typed)}`;
+        expectEqual(JSON.stringify(state.marked), JSON.stringify(c.marked), `${what}: fields marked invalid`);
+        expectEqual(JSON.stringify(fieldIds.filter((id, index) => state.problems[index] !== "")),
+          JSON.stringify(c.problemsShown), `${what}: fields with a problem text`);
+        expectEqual(state.status, c.status, `${what}: status`);
+        expectEqual(state.verdictShown, c.status !== "", `${what}: a verdict on the page`);
+        if (c.status === "") {
+          expectEqual(state.explanation, "", `${what}: explanation`);
+        }
+      });
+    }
+  },
+
+  // A screen reader says the status each time it is written, so it is
+  // written only when its line changes: keystrokes that keep the line
+  // (white space after a number, an invalid answer made invalid otherwise)
+  // leave it alone.
+  async status_only_when_changed(url) {
+    await withPage(url, async (page) => {
+      await statusFor(page, ["3", "800", "1708"]);
+      await page.evaluate(() => {
+        window.statusWrites = 0;
+        new MutationObserver((records) => { window.statusWrites += records.length; })
+          .observe(document.getElementById("result"), { childList: true, characterData: true, subtree: true });
+      });
+      const steps = [
+        { field: "#speedo", keys: ["End", "Space", "Tab"], line: "New dvb table shift: 3" },
+        { field: "#old-shift", keys: ["End", "x"], line: "Invalid values!" },
+        { field: "#old-shift", keys: ["End", "y"], line: "Invalid values!" },
+        { field: "#ram-freq", keys: ["End", "z"], line: "Invalid values!" },
+        { field: "#old-shift", keys: ["End", "Backspace", "Backspace"], line: "Invalid values!" },
+        { field: "#ram-freq", keys: ["End", "Backspace"], line: "New dvb table shift: 3" },
+      ];
+      let before = "New dvb table shift: 3";
+      for (const step of steps) {
+        await page.evaluate(() => { window.statusWrites = 0; });
+        await page.focus(step.field);
+        for (const key of step.keys) {
+          await page.keyboard.press(key);
+        }
+        const what = `${step.keys.join(" ")} in ${step.field}`;
+        expectEqual((await pageState(page)).status, step.line, `${what}: the line`);
+        const writes = await page.evaluate(() => new Promise((done) => setTimeout(() => done(window.statusWrites), 50)));
+        expectEqual(writes > 0, step.line !== before, `${what}: status written (${writes} times) exactly when its line changed`);
+        before = step.line;
+      }
+    });
+  },
+
+  // With JavaScript off the page says that it needs it, shows no verdict,
+  // and no form that would never answer.
+  async without_javascript(url) {
+    for (const where of [url, fileUrl()]) {
+      await withPage(where, async (page) => {
+        const noscript = page.locator("noscript");
+        expectEqual(await noscript.count(), 1, "one noscript element");
+        if (await noscript.count() === 1) {
+          expectEqual(await noscript.isVisible(), true, `${where}: the noscript line is shown`);
+          expectEqual(/needs JavaScript/.test(await noscript.innerText()), true, `${where}: it says the page needs JavaScript`);
+        }
+        const state = await pageState(page);
+        expectEqual(state.verdictShown, false, `${where}: no verdict`);
+        expectEqual(state.status, "", `${where}: empty status`);
+        // Nothing that looks as if it would answer.
+        for (const selector of ["#answers", "#tables-heading"]) {
+          expectEqual(await page.isVisible(selector), false, `${where}: ${selector} hidden`);
+        }
+      }, { options: { javaScriptEnabled: false }, readyAs: null });
+    }
+  },
+
+  // The answers travel in the link: typing writes them to the fragment
+  // without a history entry per keystroke, and the link opened in a fresh
+  // browser, hosted or from disk, refills the fields and shows the result.
+  async link_round_trip(url) {
+    const answerSets = [
+      { answers: ["3", "800", "1708"], hash: "#old-shift=3&ram-freq=800&speedo=1708", status: "New dvb table shift: 3" },
+      { answers: [" -0x3", "3200 ", "1597"], status: "New dvb table shift: -13" },
+      { answers: ["3&speedo=1", "80%20", "17#08"], status: "Invalid values!" },
+    ];
+    for (const where of [url, fileUrl()]) {
+      for (const c of answerSets) {
+        let link;
+        await withPage(where, async (page) => {
+          const historyBefore = await page.evaluate(() => history.length);
+          for (const [index, id] of fieldIds.entries()) {
+            await page.click(`#${id}`);
+            await page.keyboard.type(c.answers[index]);
+          }
+          expectEqual((await pageState(page)).status, c.status, `${where} ${JSON.stringify(c.answers)}: typed`);
+          expectEqual(await page.evaluate(() => history.length), historyBefore, `${where}: history after ${c.answers.join("").length} keystrokes`);
+          const hash = await page.evaluate(() => location.hash);
+          if (c.hash) {
+            expectEqual(hash, c.hash, `${where}: the fragment`);
+          }
+          link = await page.evaluate(() => location.href);
+        });
+        await withPage(link, async (page) => {
+          const values = await Promise.all(fieldIds.map((id) => page.inputValue(`#${id}`)));
+          expectEqual(JSON.stringify(values), JSON.stringify(c.answers), `${link}: fields refilled`);
+          expectEqual((await pageState(page)).status, c.status, `${link}: result`);
+        });
+      }
+    }
+  },
+
+  // A link is only ever text for the fields: markup in it makes no element,
+  // runs nothing and asks for nothing; the field holds it as written and is
+  // judged like any other text.
+  async markup_in_link(url) {
+    const cases = [
+      { fragment: "old-shift=<img src=x onerror=alert(1)>&ram-freq=800&speedo=1708", field: "old-shift", text: "<img src=x onerror=alert(1)>" },
+      { fragment: "old-shift=3&ram-freq=800&speedo=\"><svg onload=alert(2)>", field: "speedo", text: "\"><svg onload=alert(2)>" },
+      { fragment: "old-shift=3&ram-freq=%3Cscript%3Ealert(3)%3C/script%3E&speedo=1708", field: "ram-freq", text: "<script>alert(3)</script>" },
+    ];
+    for (const c of cases) {
+      await withPage(`${url}#${c.fragment}`, async (page) => {
+        await page.waitForTimeout(200);
+        expectEqual(await page.inputValue(`#${c.field}`), c.text, `${c.fragment}: the field's text`);
+        const state = await pageState(page);
+        expectEqual(state.status, "Invalid values!", `${c.fragment}: status`);
+        expectEqual(state.marked.includes(c.field), true, `${c.fragment}: ${c.field} marked invalid`);
+        expectEqual(state.problems[fieldIds.indexOf(c.field)] !== "", true, `${c.fragment}: ${c.field}'s problem shown`);
+        const made = await page.evaluate(() => document.querySelectorAll("img, svg, script:not([src]), [onerror], [onload]").length);
+        expectEqual(made, 0, `${c.fragment}: elements made from the link`);
+      }, {
+        prepare: (page) => {
+          page.on("dialog", (dialog) => {
+            failures.push(`${c.fragment}: a dialog opened: ${dialog.message()}`);
+            dialog.dismiss();
+          });
+          page.on("request", (request) => {
+            if (new URL(request.url()).pathname.endsWith("/x")) {
+              failures.push(`${c.fragment}: asked for ${request.url()}`);
+            }
+          });
+        },
+      });
+    }
+  },
+
+  // A hosted copy offers itself for installing: Chromium finds the
+  // manifest valid and the page installable, and the icons load.
+  async manifest(url) {
+    await withPage(url, async (page, browser) => {
+      const links = await page.$$eval("link[rel=manifest]", (found) => found.map((link) => link.getAttribute("href")));
+      expectEqual(links.length, 1, "one manifest link");
+      if (links.length !== 1) {
+        return;
+      }
+      const manifestUrl = new URL(links[0], url).href;
+      const response = await page.request.get(manifestUrl);
+      expectEqual(response.status(), 200, "the manifest is served");
+      const manifest = JSON.parse(await response.text());
+      expectEqual(typeof manifest.name === "string" && manifest.name.length > 0, true, "a name");
+      expectEqual(typeof manifest.short_name === "string" && manifest.short_name.length > 0
+        && manifest.short_name.length <= 12, true, "a short name that fits under an icon");
+      expectEqual(new URL(manifest.start_url, manifestUrl).href, url, "start_url is the page");
+      expectEqual(manifest.display, "standalone", "display");
+      for (const colour of ["theme_color", "background_color"]) {
+        expectEqual(/^#[0-9a-f]{6}$/i.test(manifest[colour] ?? ""), true, `${colour} is a colour`);
+      }
+      expectEqual(await page.getAttribute("meta[name=theme-color]", "content"), manifest.theme_color, "the page's theme colour");
+      const svg = (manifest.icons ?? []).filter((icon) => icon.sizes === "any" && icon.type === "image/svg+xml");
+      expectEqual(svg.length, 1, "one SVG icon of any size");
+      for (const icon of manifest.icons ?? []) {
+        const iconUrl = new URL(icon.src, manifestUrl).href;
+        const width = await page.evaluate((src) => {
+          const image = new Image();
+          image.src = src;
+          return image.decode().then(() => image.naturalWidth, () => 0);
+        }, iconUrl);
+        expectEqual(width > 0, true, `${icon.src} loads as an image`);
+      }
+      const favicon = await page.$eval("link[rel=icon]", (link) => link.href).catch(() => "");
+      expectEqual(favicon !== "" && (await page.request.get(favicon)).status() === 200, true, "a favicon, served");
+      const cdp = await browser.context.newCDPSession(page);
+      const parsed = await cdp.send("Page.getAppManifest");
+      expectEqual(JSON.stringify(parsed.errors), "[]", "Chromium's errors in the manifest");
+      const installable = await cdp.send("Page.getInstallabilityErrors");
+      expectEqual(JSON.stringify(installable.installabilityErrors), "[]", "Chromium's reasons the page is not installable");
+    });
+  },
+
+  // After one visit to a hosted copy the page opens and answers with the
+  // network gone and the host down, from the service worker's cache.
+  async offline() {
+    const host = await serve(siteDir);
+    const browser = await launch();
+    try {
+      const { page, context } = browser;
+      page.on("pageerror", (error) => failures.push(`page error: ${error.message}`));
+      await page.goto(`${host.url}index.html`);
+      await page.waitForSelector("html[data-ready=true]");
+      const controlled = await page.evaluate(() => new Promise((done) => {
+        if (navigator.serviceWorker.controller) {
+          done(true);
+        }
+        navigator.serviceWorker.addEventListener("controllerchange", () => done(true));
+        setTimeout(() => done(false), 8000);
+      }));
+      expectEqual(controlled, true, "a service worker controls the page after one visit");
+      host.close();
+      await context.setOffline(true);
+      // The page reloaded, and a link to an answer opened in a new tab.
+      const link = `${host.url}index.html#old-shift=3&ram-freq=800&speedo=1708`;
+      const opened = [
+        { open: () => page.reload().then(() => page), answers: ["-0x3", "3200", "1597"], status: "New dvb table shift: -13", what: "reloaded" },
+        { open: async () => { const tab = await context.newPage(); await tab.goto(link); return tab; }, status: "New dvb table shift: 3", what: link },
+      ];
+      for (const c of opened) {
+        try {
+          const tab = await c.open();
+          await tab.waitForSelector("html[data-ready=true]", { timeout: 10000 });
+          const status = c.answers ? await statusFor(tab, c.answers) : (await pageState(tab)).status;
+          expectEqual(status, c.status, `offline, ${c.what}`);
+        } catch (error) {
+          failures.push(`offline, ${c.what}: ${error.message.split("\n")[0]}`);
+        }
+      }
+    } finally {
+      await browser.close();
+      host.close();
+    }
+  },
+
+  // A changed site reaches a visitor who has the old one cached: on the next
+  // visit online the new worker caches the new files, even from a host that
+  // lets the browser keep files for an hour, and offline they are what opens.
+  async site_update() {
+    const copy = mkdtempSync(join(tmpdir(), "dvb-shift-site-"));
+    cpSync(siteDir, copy, { recursive: true });
+    const host = await serve(copy, { "cache-control": "max-age=3600" });
+    const browser = await launch();
+    try {
+      const { page, context } = browser;
+      const edition = (tab) => tab.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue("--site-edition").trim());
+      await page.goto(`${host.url}index.html`);
+      await page.waitForSelector("html[data-ready=true]");
+      expectEqual(await page.evaluate(() => navigator.serviceWorker.ready.then((ready) => ready.active !== null)), true,
+        "a service worker after the first visit");
+      // The site changes on the host: one rule more in the stylesheet, and
+      // the worker written again as the build writes it.
+      appendFileSync(join(copy, "style.css"), ":root { --site-edition: 2; }\n");
+      const listed = readFileSync(join(copy, "sw.js"), "utf8").match(/const siteFiles = \[([^\]]*)\]/)[1];
+      const files = [...listed.matchAll(/"([^"]+)"/g)].map((found) => found[1]).filter((file) => file !== "./");
+      const source = resolve(dirname(fileURLToPath(import.meta.url)), "../../web");
+      const written = spawnSync(process.env.CMAKE ?? "cmake", [`-DSITE_DIR=${copy}`, `-DFILES=${files.join(",")}`,
+        `-DTEMPLATE=${join(source, "sw.js.in")}`, "-P", join(source, "service_worker.cmake")], { encoding: "utf8" });
+      expectEqual(written.status, 0, `the worker written again ${written.stderr}`);
+      const newCache = readFileSync(join(copy, "sw.js"), "utf8").match(/const cacheName = "([^"]+)"/)[1];
+      await page.reload();
+      await page.waitForSelector("html[data-ready=true]");
+      // The new worker has taken over once its cache is the only one left.
+      let caches = [];
+      for (let tries = 0; tries < 50 && JSON.stringify(caches) !== JSON.stringify([newCache]); tries += 1) {
+        await page.waitForTimeout(200);
+        caches = await page.evaluate(() => globalThis.caches.keys());
+      }
+      expectEqual(JSON.stringify(caches), JSON.stringify([newCache]), "the new worker's cache, the old one dropped");
+      host.close();
+      await context.setOffline(true);
+      const tab = await context.newPage();
+      await tab.goto(`${host.url}index.html#old-shift=3&ram-freq=800&speedo=1708`);
+      await tab.waitForSelector("html[data-ready=true]", { timeout: 10000 });
+      expectEqual(await edition(tab), "2", "offline, the changed stylesheet");
+      expectEqual((await pageState(tab)).status, "New dvb table shift: 3", "offline, the result");
+    } finally {
+      await browser.close();
+      host.close();
+      rmSync(copy, { recursive: true, force: true });
+    }
+  },
+
+  // A hosted load is clean: nothing in the console, nothing asked for that
+  // the site lacks (a favicon.ico, say), by the page or its worker.
+  async clean_load() {
+    const host = await serve(siteDir);
+    try {
+      await withPage(`${host.url}index.html`, async (page) => {
+        await statusFor(page, ["3", "800", "1708"]);
+        // Time for the worker to fetch and cache the site.
+        const registered = await page.evaluate(() => Promise.race([
+          navigator.serviceWorker.ready.then(() => true),
+          new Promise((done) => setTimeout(() => done(false), 8000))]));
+        expectEqual(registered, true, "a service worker is registered");
+        await page.waitForTimeout(500);
+      }, {
+        prepare: (page) => page.on("console", (message) => {
+          if (message.type() === "error" || message.type() === "warning") {
+            failures.push(`console ${message.type()}: ${message.text().slice(0, 300)}`);
+          }
+        }),
+      });
+      for (const { path, status } of host.log) {
+        if (status !== 200) {
+          failures.push(`${path}: ${status}`);
+        }
+      }
+      expectEqual(host.log.some(({ path }) => path.endsWith("/sw.js")), true, "the service worker was fetched");
+    } finally {
+      host.close();
+    }
   },
 
   async screenshots(url) {
     mkdirSync(screenshotDir, { recursive: true });
-    for (const [width, height] of [[360, 740], [1280, 800]]) {
+    for (const [width, height] of [[320, 640], [360, 740], [1280, 800]]) {
       await withPage(url, async (page) => {
         await statusFor(page, ["3", "2933", "1708"]);
         const file = join(screenshotDir, `page-${width}x${height}.png`);
