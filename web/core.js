@@ -20,14 +20,20 @@ window.dvbShiftCore = (() => {
     }
   }
 
-  async function load() {
-    if (typeof WebAssembly !== "object" || typeof WebAssembly.instantiate !== "function") {
+  // The module is small enough to compile at once, before the page is
+  // first drawn: the result is on screen with the page itself.
+  function load() {
+    if (typeof WebAssembly !== "object" || typeof WebAssembly.Module !== "function") {
       throw new CoreUnavailable("off", "no WebAssembly");
     }
-    const bytes = Uint8Array.from(atob(coreWasm), (c) => c.charCodeAt(0));
+    const binary = atob(coreWasm);
+    const bytes = new Uint8Array(binary.length);
+    for (let at = 0; at < binary.length; at += 1) {
+      bytes[at] = binary.charCodeAt(at);
+    }
     let instance;
     try {
-      ({ instance } = await WebAssembly.instantiate(bytes, {}));
+      instance = new WebAssembly.Instance(new WebAssembly.Module(bytes), {});
     } catch (error) {
       // A Content-Security-Policy without wasm-unsafe-eval, or a browser
       // set to refuse compiling code, ends up here.

@@ -23,9 +23,9 @@
 
   function showWithoutCore(cause) {
     const reasons = {
-      off: "This browser offers no WebAssembly, or has it turned off.",
-      blocked: "A security policy of this browser or this site blocks WebAssembly.",
-      missing: "A file of the page, core.js, is missing or did not load.",
+      off: "this browser offers no WebAssembly, or has it turned off.",
+      blocked: "a security policy of this browser or this site blocks WebAssembly.",
+      missing: "the script that carries the core did not run: the page is damaged or was altered.",
     };
     const message = byId("no-wasm");
     setText(byId("no-wasm-cause"), reasons[cause] ?? reasons.off);
@@ -34,7 +34,8 @@
     document.documentElement.dataset.ready = "false";
   }
 
-  function drawTables(tables, row, processId) {
+  // Both tables are drawn once; an answer only moves the mark to its cell.
+  function drawTables(tables) {
     const holder = byId("tables");
     holder.replaceChildren();
     ["Old DVB table", "New DVB table"].forEach((title, which) => {
@@ -48,26 +49,35 @@
         head.append(th);
       });
       const body = table.createTBody();
-      tables[which].forEach((entry, index) => {
+      for (const entry of tables[which]) {
         const tr = body.insertRow();
         const th = document.createElement("th");
         th.scope = "row";
         th.textContent = entry.fromMhz;
         tr.append(th);
-        entry.voltages.forEach((voltage, column) => {
-          const td = tr.insertCell();
-          td.textContent = voltage.toString();
-          if (index === row && column === processId) {
-            td.className = "chosen";
-            td.setAttribute("aria-current", "true");
-          }
-        });
-        if (index === row) {
-          tr.className = "chosen";
+        for (const voltage of entry.voltages) {
+          tr.insertCell().textContent = voltage.toString();
         }
-      });
+      }
       holder.append(table);
     });
+  }
+
+  function markChosen(row, processId) {
+    for (const marked of byId("tables").querySelectorAll(".chosen")) {
+      marked.classList.remove("chosen");
+      marked.removeAttribute("aria-current");
+    }
+    if (row < 0 || processId < 0) {
+      return;
+    }
+    for (const body of byId("tables").querySelectorAll("tbody")) {
+      const tr = body.rows[row];
+      tr.classList.add("chosen");
+      const td = tr.cells[processId + 1];
+      td.classList.add("chosen");
+      td.setAttribute("aria-current", "true");
+    }
   }
 
   function drawDetails(view) {
@@ -78,6 +88,11 @@
       ["New shift on the new table", view.newVoltage && `voltage ${view.newVoltage}`],
     ].filter(([, text]) => text);
     const list = byId("details");
+    const drawn = JSON.stringify(items);
+    if (list.dataset.drawn === drawn) {
+      return;
+    }
+    list.dataset.drawn = drawn;
     list.replaceChildren(...items.flatMap(([term, text]) => {
       const dt = document.createElement("dt");
       dt.textContent = term;
@@ -102,7 +117,7 @@
   }
 
   function start(core) {
-    const tables = [core.tableRows(0), core.tableRows(1)];
+    drawTables([core.tableRows(0), core.tableRows(1)]);
 
     function update() {
       const view = core.describe(Object.fromEntries(fields.map(({ id, answer }) => [answer, byId(id).value])));
@@ -114,7 +129,7 @@
       setText(byId("result"), view.statusLine);
       setText(byId("explanation"), view.explanation);
       drawDetails(view);
-      drawTables(tables, view.row, view.processId);
+      markChosen(view.row, view.processId);
     }
 
     function fillFromLink() {
@@ -125,11 +140,23 @@
       update();
     }
 
+    // The link follows the answers once typing pauses: writing the address
+    // costs more than answering a keystroke, and browsers throttle a page
+    // that rewrites it too often. Leaving the page writes it at once.
+    let linkTimer;
+    const keepInLinkSoon = () => {
+      clearTimeout(linkTimer);
+      linkTimer = setTimeout(keepInLink, 300);
+    };
+    window.addEventListener("pagehide", () => {
+      clearTimeout(linkTimer);
+      keepInLink();
+    });
     for (const { id } of fields) {
       byId(id).addEventListener("input", () => {
         typedIn.add(id);
         update();
-        keepInLink();
+        keepInLinkSoon();
       });
     }
     byId("answers").addEventListener("submit", (event) => event.preventDefault());
@@ -138,15 +165,22 @@
     document.documentElement.dataset.ready = "true";
   }
 
-  if (!window.dvbShiftCore) {
+  let core;
+  try {
+    core = window.dvbShiftCore?.load();
+  } catch (error) {
+    showWithoutCore(error.cause);
+  }
+  if (window.dvbShiftCore === undefined) {
     showWithoutCore("missing");
-  } else {
-    window.dvbShiftCore.load().then(start, (error) => showWithoutCore(error.cause));
+  } else if (core) {
+    start(core);
   }
 
   // Installed or opened again offline, a hosted page comes from its own
-  // cache; from disk there is nothing to cache.
+  // cache; from disk there is nothing to cache. Registered once the page
+  // has loaded, so that it never holds up the first result.
   if ((location.protocol === "https:" || location.protocol === "http:") && "serviceWorker" in navigator) {
-    navigator.serviceWorker.register("sw.js").catch(() => {});
+    window.addEventListener("load", () => navigator.serviceWorker.register("sw.js").catch(() => {}));
   }
 })();

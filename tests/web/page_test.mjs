@@ -2,7 +2,7 @@
 // first argument; then the site folder, the dialogue cases (from the console's
 // own case table) and the folder for screenshots.
 import { spawnSync } from "node:child_process";
-import { appendFileSync, cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
@@ -196,7 +196,7 @@ const checks = {
 
   // A browser without WebAssembly gets a clear message instead of a form,
   // naming the cause: WebAssembly turned off, blocked by the site's policy,
-  // or the file that carries the core missing on the host.
+  // or the script that carries the core not run.
   async without_webassembly(url) {
     const cases = [
       { why: "WebAssembly turned off", cause: /turned off/, beforePage: () => { delete globalThis.WebAssembly; } },
@@ -209,7 +209,17 @@ const checks = {
           await route.fulfill({ response, body });
         }),
       },
-      { why: "core.js missing", cause: /core\.js, is missing/, prepare: (page) => page.route("**/core.js", (route) => route.fulfill({ status: 404, body: "" })) },
+      {
+        // The page is one file: what can go wrong is its core's script not
+        // running, here refused by a policy that no longer allows it.
+        why: "the core's script refused",
+        cause: /script that carries the core did not run/,
+        prepare: (page) => page.route("**/index.html", async (route) => {
+          const response = await route.fetch();
+          const body = (await response.text()).replace(/script-src 'sha256-[^']+' /, "script-src ");
+          await route.fulfill({ response, body });
+        }),
+      },
     ];
     for (const c of cases) {
       await withPage(url, async (page) => {
@@ -396,6 +406,10 @@ const checks = {
           }
           expectEqual((await pageState(page)).status, c.status, `${where} ${JSON.stringify(c.answers)}: typed`);
           expectEqual(await page.evaluate(() => history.length), historyBefore, `${where}: history after ${c.answers.join("").length} keystrokes`);
+          // The link follows once typing pauses: it is read once it holds
+          // what the fields hold.
+          await page.waitForFunction((ids) => location.hash === `#${new URLSearchParams(
+            ids.map((id) => [id, document.getElementById(id).value]))}`, fieldIds, { timeout: 5000 });
           const hash = await page.evaluate(() => location.hash);
           if (c.hash) {
             expectEqual(hash, c.hash, `${where}: the fragment`);
@@ -428,7 +442,9 @@ const checks = {
         expectEqual(state.status, "Invalid values!", `${c.fragment}: status`);
         expectEqual(state.marked.includes(c.field), true, `${c.fragment}: ${c.field} marked invalid`);
         expectEqual(state.problems[fieldIds.indexOf(c.field)] !== "", true, `${c.fragment}: ${c.field}'s problem shown`);
-        const made = await page.evaluate(() => document.querySelectorAll("img, svg, script:not([src]), [onerror], [onload]").length);
+        // The page's own two scripts stand at the end of its body, inline.
+        const made = await page.evaluate(() => document.querySelectorAll("img, svg, script, [onerror], [onload]").length
+          - document.querySelectorAll("body > script:nth-last-of-type(-n+2)").length);
         expectEqual(made, 0, `${c.fragment}: elements made from the link`);
       }, {
         prepare: (page) => {
@@ -541,14 +557,15 @@ const checks = {
     const browser = await launch();
     try {
       const { page, context } = browser;
-      const edition = (tab) => tab.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue("--site-edition").trim());
+      const edition = (tab) => tab.evaluate(() => document.documentElement.dataset.edition ?? "");
       await page.goto(`${host.url}index.html`);
       await page.waitForSelector("html[data-ready=true]");
       expectEqual(await page.evaluate(() => navigator.serviceWorker.ready.then((ready) => ready.active !== null)), true,
         "a service worker after the first visit");
-      // The site changes on the host: one rule more in the stylesheet, and
+      // The site changes on the host: the page marked as a new edition, and
       // the worker written again as the build writes it.
-      appendFileSync(join(copy, "style.css"), ":root { --site-edition: 2; }\n");
+      const pageFile = join(copy, "index.html");
+      writeFileSync(pageFile, readFileSync(pageFile, "utf8").replace("<html lang=\"en\">", "<html lang=\"en\" data-edition=\"2\">"));
       const listed = readFileSync(join(copy, "sw.js"), "utf8").match(/const siteFiles = \[([^\]]*)\]/)[1];
       const files = [...listed.matchAll(/"([^"]+)"/g)].map((found) => found[1]).filter((file) => file !== "./");
       const source = resolve(dirname(fileURLToPath(import.meta.url)), "../../web");
@@ -570,7 +587,7 @@ const checks = {
       const tab = await context.newPage();
       await tab.goto(`${host.url}index.html#old-shift=3&ram-freq=800&speedo=1708`);
       await tab.waitForSelector("html[data-ready=true]", { timeout: 10000 });
-      expectEqual(await edition(tab), "2", "offline, the changed stylesheet");
+      expectEqual(await edition(tab), "2", "offline, the changed page");
       expectEqual((await pageState(tab)).status, "New dvb table shift: 3", "offline, the result");
     } finally {
       await browser.close();
