@@ -42,9 +42,9 @@ window.dvbShiftCore = (() => {
     const core = instance.exports;
     core._initialize?.();
     const memory = core.memory;
-    // The core allocates nothing: what lies past its own memory is the
+    // The core allocates nothing: what lies past its data and stack is the
     // page's room for the records and the bytes it hands over.
-    const room = memory.buffer.byteLength;
+    const room = core.__heap_base.value;
     const decoder = new TextDecoder();
     const encoder = new TextEncoder();
     const view = () => new DataView(memory.buffer);
@@ -93,7 +93,8 @@ window.dvbShiftCore = (() => {
       }
     }
 
-    // The page's room, grown to hold `size` bytes; memory only grows.
+    // The page's room, grown to hold `size` bytes when it is more than the
+    // core's memory has left; memory only grows.
     function roomFor(size) {
       const missing = room + size - memory.buffer.byteLength;
       if (missing > 0) {
