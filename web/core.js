@@ -105,17 +105,17 @@ window.dvbShiftCore = (() => {
 
     // What the core makes of three fields' texts: the PageView record.
     function describe(fields) {
-      const encoded = Object.entries(fields).map(([name, value]) => [name, encoder.encode(value)]);
-      const bytes = encoded.reduce((sum, [, field]) => sum + field.length, 0);
-      const answersAt = roomFor(layouts.answers.size + layouts.view.size + bytes);
+      // UTF-8 takes at most three bytes for each UTF-16 unit of a string.
+      const most = Object.values(fields).reduce((sum, value) => sum + 3 * value.length, 0);
+      const answersAt = roomFor(layouts.answers.size + layouts.view.size + most);
       const viewAt = answersAt + layouts.answers.size;
       const values = {};
       let at = viewAt + layouts.view.size;
-      for (const [name, field] of encoded) {
-        new Uint8Array(memory.buffer, at, field.length).set(field);
+      for (const [name, value] of Object.entries(fields)) {
+        const { written } = encoder.encodeInto(value, new Uint8Array(memory.buffer, at, 3 * value.length));
         values[`${name}.bytes`] = at;
-        values[`${name}.length`] = field.length;
-        at += field.length;
+        values[`${name}.length`] = written;
+        at += written;
       }
       write(layouts.answers, answersAt, values);
       core.DescribeAnswers(answersAt, viewAt);
