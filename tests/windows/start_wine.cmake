@@ -16,7 +16,7 @@ if(NOT status STREQUAL "0")
 endif()
 # Starts wine's own services now, on output that goes nowhere: started later
 # by a test, they would hold that test's output open for as long as they run.
-run_step(${WINEBOOT} -i)
+run_step(${WINE} wineboot.exe -i)
 if(NOT status STREQUAL "0")
     message(FATAL_ERROR "wineboot -i failed: ${status}")
 endif()
