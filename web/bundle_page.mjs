@@ -1,13 +1,15 @@
 // Writes the page as one file: the stylesheet and the two scripts of its
 // template put inline, the core's WebAssembly module carried in core.js as
-// base64, and the Content-Security-Policy allowing exactly those inline
-// pieces by their SHA-256. One file opens as fast as a page can (a fresh
+// base64, the two DVB tables as the core gives them (through core.js, run
+// here as the page runs it), and the Content-Security-Policy allowing
+// exactly the inline pieces by their SHA-256. One file opens as fast as a page can (a fresh
 // browser asks nothing more before the first result) and works from disk,
 // where a page may not fetch a file beside it.
 // node bundle_page.mjs WEB_DIR CORE_WASM OUTPUT
 import { createHash } from "node:crypto";
 import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
+import vm from "node:vm";
 
 const [webDir, wasm, output] = process.argv.slice(2);
 const read = (name) => readFileSync(join(webDir, name), "utf8");
@@ -31,12 +33,29 @@ const hashOf = (content) => `'sha256-${createHash("sha256").update(content).dige
 
 const core = replaceOnce(read("core.js"), '"@DVB_SHIFT_CORE_WASM@"', `"${readFileSync(wasm).toString("base64")}"`);
 const scripts = [core, read("page.js")];
+
+// The tables as the page shows them, from the core itself: drawn here once
+// rather than by the page at every visit.
+const escape = (text) => text.replace(/[&<>"]/g, (c) => `&#${c.charCodeAt(0)};`);
+function tableHtml(title, rows) {
+  const head = ["From (MHz)", "Process id 0", "Process id 1", "Process id 2"]
+    .map((text) => `<th scope="col">${escape(text)}</th>`).join("");
+  const body = rows.map((row) => `<tr><th scope="row">${escape(row.fromMhz)}</th>`
+    + row.voltages.map((voltage) => `<td>${voltage}</td>`).join("") + "</tr>").join("\n");
+  return `<table><caption>${escape(title)}</caption><thead><tr>${head}</tr></thead>\n<tbody>\n${body}\n</tbody></table>`;
+}
+const context = vm.createContext({ window: {}, atob, TextDecoder, TextEncoder, WebAssembly });
+vm.runInContext(core, context);
+const pageCore = context.window.dvbShiftCore.load();
+const tables = [["Old DVB table", pageCore.tableRows(0)], ["New DVB table", pageCore.tableRows(1)]]
+  .map(([title, rows]) => tableHtml(title, rows)).join("\n");
 const style = read("style.css");
 
 let page = read("index.html");
 page = replaceOnce(page, '<link rel="stylesheet" href="style.css">', inline("style", style));
 page = replaceOnce(page, '<script src="core.js"></script>', inline("script", scripts[0]));
 page = replaceOnce(page, '<script src="page.js"></script>', inline("script", scripts[1]));
+page = replaceOnce(page, '<div class="tables" id="tables"></div>', `<div class="tables" id="tables">\n${tables}\n</div>`);
 page = replaceOnce(page, "@SCRIPT_HASHES@", scripts.map(hashOf).join(" "));
 page = replaceOnce(page, "@STYLE_HASHES@", hashOf(style));
 writeFileSync(output, page);

@@ -34,36 +34,14 @@
     document.documentElement.dataset.ready = "false";
   }
 
-  // Both tables are drawn once; an answer only moves the mark to its cell.
-  function drawTables(tables) {
-    const holder = byId("tables");
-    holder.replaceChildren();
-    ["Old DVB table", "New DVB table"].forEach((title, which) => {
-      const table = document.createElement("table");
-      table.createCaption().textContent = title;
-      const head = table.createTHead().insertRow();
-      ["From (MHz)", "Process id 0", "Process id 1", "Process id 2"].forEach((text) => {
-        const th = document.createElement("th");
-        th.scope = "col";
-        th.textContent = text;
-        head.append(th);
-      });
-      const body = table.createTBody();
-      for (const entry of tables[which]) {
-        const tr = body.insertRow();
-        const th = document.createElement("th");
-        th.scope = "row";
-        th.textContent = entry.fromMhz;
-        tr.append(th);
-        for (const voltage of entry.voltages) {
-          tr.insertCell().textContent = voltage.toString();
-        }
-      }
-      holder.append(table);
-    });
-  }
-
+  // The build draws both tables from the core; an answer only moves the
+  // mark to its cell.
+  let chosen = "";
   function markChosen(row, processId) {
+    if (chosen === `${row},${processId}`) {
+      return;
+    }
+    chosen = `${row},${processId}`;
     for (const marked of byId("tables").querySelectorAll(".chosen")) {
       marked.classList.remove("chosen");
       marked.removeAttribute("aria-current");
@@ -80,6 +58,7 @@
     }
   }
 
+  const detailsShown = { drawn: "", terms: "" };
   function drawDetails(view) {
     const items = [
       ["Band", view.band],
@@ -88,11 +67,18 @@
       ["New shift on the new table", view.newVoltage && `voltage ${view.newVoltage}`],
     ].filter(([, text]) => text);
     const list = byId("details");
-    const drawn = JSON.stringify(items);
-    if (list.dataset.drawn === drawn) {
+    const drawn = items.join("\n");
+    if (detailsShown.drawn === drawn) {
       return;
     }
-    list.dataset.drawn = drawn;
+    // The same terms as before: only their texts change.
+    const terms = items.map(([term]) => term).join("\n");
+    detailsShown.drawn = drawn;
+    if (detailsShown.terms === terms) {
+      list.querySelectorAll("dd").forEach((dd, index) => setText(dd, items[index][1]));
+      return;
+    }
+    detailsShown.terms = terms;
     list.replaceChildren(...items.flatMap(([term, text]) => {
       const dt = document.createElement("dt");
       dt.textContent = term;
@@ -117,14 +103,16 @@
   }
 
   function start(core) {
-    drawTables([core.tableRows(0), core.tableRows(1)]);
 
     function update() {
       const view = core.describe(Object.fromEntries(fields.map(({ id, answer }) => [answer, byId(id).value])));
       for (const { id, answer } of fields) {
         const problem = typedIn.has(id) ? view[`${answer}Problem`] : "";
         setText(byId(`${id}-problem`), problem);
-        byId(id).setAttribute("aria-invalid", problem ? "true" : "false");
+        const invalid = problem ? "true" : "false";
+        if (byId(id).getAttribute("aria-invalid") !== invalid) {
+          byId(id).setAttribute("aria-invalid", invalid);
+        }
       }
       setText(byId("result"), view.statusLine);
       setText(byId("explanation"), view.explanation);
