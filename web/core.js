@@ -47,49 +47,63 @@ window.dvbShiftCore = (() => {
     const room = core.__heap_base.value;
     const decoder = new TextDecoder();
     const encoder = new TextEncoder();
-    const view = () => new DataView(memory.buffer);
+    // Views of the core's memory, made again only once it has grown.
+    let heapBytes = new Uint8Array(memory.buffer);
+    let heapData = new DataView(memory.buffer);
+    function views() {
+      if (heapBytes.buffer !== memory.buffer) {
+        heapBytes = new Uint8Array(memory.buffer);
+        heapData = new DataView(memory.buffer);
+      }
+    }
 
     function text(at, size) {
-      const bytes = new Uint8Array(memory.buffer, at, size);
-      const end = bytes.indexOf(0);
-      return decoder.decode(bytes.subarray(0, end < 0 ? size : end));
+      const end = heapBytes.subarray(at, at + size).indexOf(0);
+      return decoder.decode(heapBytes.subarray(at, end < 0 ? at + size : at + end));
     }
 
     function layoutOf(record) {
       const fields = [];
       for (let at = core.RecordFields(record); ; at += recordFieldBytes) {
-        const [offset, kind, size] = [0, 4, 8].map((field) => view().getUint32(at + field, true));
+        const [offset, kind, size] = [0, 4, 8].map((field) => heapData.getUint32(at + field, true));
         if (kind === kinds.end) {
           return { size: offset, fields };
         }
         fields.push({ offset, kind, size, name: text(at + 12, 20) });
       }
     }
-    const layouts = Object.fromEntries(Object.entries(records).map(([name, number]) => [name, layoutOf(number)]));
+    // Each record's layout, read from the core when first needed.
+    const layouts = {};
+    for (const [name, number] of Object.entries(records)) {
+      Object.defineProperty(layouts, name, {
+        configurable: true,
+        get: () => Object.defineProperty(layouts, name, { value: layoutOf(number) })[name],
+      });
+    }
 
     function read(layout, at) {
-      const data = view();
+      views();
       const values = {};
       for (const { offset, kind, size, name } of layout.fields) {
         if (kind === kinds.text) {
           values[name] = text(at + offset, size);
         } else if (kind === kinds.int32) {
-          const numbers = Array.from({ length: size / 4 }, (_, i) => data.getInt32(at + offset + 4 * i, true));
+          const numbers = Array.from({ length: size / 4 }, (_, i) => heapData.getInt32(at + offset + 4 * i, true));
           values[name] = numbers.length === 1 ? numbers[0] : numbers;
         } else {
-          values[name] = data.getUint32(at + offset, true);
+          values[name] = heapData.getUint32(at + offset, true);
         }
       }
       return values;
     }
 
     function write(layout, at, values) {
-      const data = view();
+      views();
       for (const { offset, kind, name } of layout.fields) {
         if (!(name in values) || (kind !== kinds.uint32 && kind !== kinds.address)) {
           throw new Error(`the core's ${name} cannot be written from here`);
         }
-        data.setUint32(at + offset, values[name], true);
+        heapData.setUint32(at + offset, values[name], true);
       }
     }
 
@@ -100,6 +114,7 @@ window.dvbShiftCore = (() => {
       if (missing > 0) {
         memory.grow(Math.ceil(missing / pageBytes));
       }
+      views();
       return room;
     }
 
@@ -112,7 +127,7 @@ window.dvbShiftCore = (() => {
       const values = {};
       let at = viewAt + layouts.view.size;
       for (const [name, value] of Object.entries(fields)) {
-        const { written } = encoder.encodeInto(value, new Uint8Array(memory.buffer, at, 3 * value.length));
+        const { written } = encoder.encodeInto(value, heapBytes.subarray(at, at + 3 * value.length));
         values[`${name}.bytes`] = at;
         values[`${name}.length`] = written;
         at += written;
