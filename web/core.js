@@ -58,8 +58,11 @@ window.dvbShiftCore = (() => {
     }
 
     function text(at, size) {
-      const end = heapBytes.subarray(at, at + size).indexOf(0);
-      return decoder.decode(heapBytes.subarray(at, end < 0 ? at + size : at + end));
+      let end = at;
+      while (end < at + size && heapBytes[end] !== 0) {
+        end += 1;
+      }
+      return end === at ? "" : decoder.decode(heapBytes.subarray(at, end));
     }
 
     function layoutOf(record) {
@@ -87,9 +90,10 @@ window.dvbShiftCore = (() => {
       for (const { offset, kind, size, name } of layout.fields) {
         if (kind === kinds.text) {
           values[name] = text(at + offset, size);
+        } else if (kind === kinds.int32 && size === 4) {
+          values[name] = heapData.getInt32(at + offset, true);
         } else if (kind === kinds.int32) {
-          const numbers = Array.from({ length: size / 4 }, (_, i) => heapData.getInt32(at + offset + 4 * i, true));
-          values[name] = numbers.length === 1 ? numbers[0] : numbers;
+          values[name] = Array.from({ length: size / 4 }, (_, i) => heapData.getInt32(at + offset + 4 * i, true));
         } else {
           values[name] = heapData.getUint32(at + offset, true);
         }
