@@ -53,7 +53,8 @@ struct Field {
 // the console would leave for its next question has nowhere to go here.
 Field ReadField(const FieldText& text) {
     ByteSpan span{text.bytes, text.length, 0};
-    const Answer answer = ReadAnswer(BytesOf(span));
+    const ByteSource field = BytesOf(span);
+    const Answer answer = ReadAnswer(field);
     switch (answer.kind) {
         case AnswerKind::NoNumber:
             return Field{FieldReading::NoNumber, 0};
@@ -62,7 +63,7 @@ Field ReadField(const FieldText& text) {
         case AnswerKind::Number:
             break;
     }
-    for (int c = answer.firstByteNotTaken; c != NoMoreBytes; c = BytesOf(span).next(&span)) {
+    for (int c = answer.firstByteNotTaken; c != NoMoreBytes; c = field.next(field.state)) {
         if (!IsAnswerSpace(c)) {
             return Field{FieldReading::TextAfterNumber, 0};
         }
