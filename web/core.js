@@ -1,3 +1,4 @@
+//# allFunctionsCalledOnLoad
 // The page's one way to the program's core: a WebAssembly module carried in
 // this file, with no imports. The page hands it the fields' bytes and reads
 // back what the core makes of them, by the names the core gives the fields
@@ -10,6 +11,10 @@ window.dvbShiftCore = (() => {
   const kinds = { end: 0, int32: 1, uint32: 2, address: 3, text: 4 };
   const recordFieldBytes = 32; // offset, kind and size, 32 bits each, then a name of 20 bytes
   const pageBytes = 65536;
+  // Each record's layout as the core gives it, written in here by the build
+  // from the module above, so that a visit need not ask the core for it;
+  // null where this file runs as written, as it does for the build itself.
+  const builtLayouts = /* @DVB_SHIFT_CORE_LAYOUTS@ */ null;
 
   // Why the core cannot be used: "off" (this browser has no WebAssembly),
   // "blocked" (a policy forbids compiling it).
@@ -20,20 +25,28 @@ window.dvbShiftCore = (() => {
     }
   }
 
-  // The module is small enough to compile at once, before the page is
-  // first drawn: the result is on screen with the page itself.
-  function load() {
-    if (typeof WebAssembly !== "object" || typeof WebAssembly.Module !== "function") {
-      throw new CoreUnavailable("off", "no WebAssembly");
+  // What the module carries, as bytes.
+  function wasmBytes() {
+    if (typeof Uint8Array.fromBase64 === "function") {
+      return Uint8Array.fromBase64(coreWasm);
     }
     const binary = atob(coreWasm);
     const bytes = new Uint8Array(binary.length);
     for (let at = 0; at < binary.length; at += 1) {
       bytes[at] = binary.charCodeAt(at);
     }
+    return bytes;
+  }
+
+  // The module is small enough to compile at once, before the page is
+  // first drawn: the result is on screen with the page itself.
+  function load() {
+    if (typeof WebAssembly !== "object" || typeof WebAssembly.Module !== "function") {
+      throw new CoreUnavailable("off", "no WebAssembly");
+    }
     let instance;
     try {
-      instance = new WebAssembly.Instance(new WebAssembly.Module(bytes), {});
+      instance = new WebAssembly.Instance(new WebAssembly.Module(wasmBytes()), {});
     } catch (error) {
       // A Content-Security-Policy without wasm-unsafe-eval, or a browser
       // set to refuse compiling code, ends up here.
@@ -57,11 +70,10 @@ window.dvbShiftCore = (() => {
       }
     }
 
+    // A NUL-terminated text of at most `size` bytes.
     function text(at, size) {
-      let end = at;
-      while (end < at + size && heapBytes[end] !== 0) {
-        end += 1;
-      }
+      const nul = heapBytes.indexOf(0, at);
+      const end = nul < 0 || nul > at + size ? at + size : nul;
       return end === at ? "" : decoder.decode(heapBytes.subarray(at, end));
     }
 
@@ -75,19 +87,14 @@ window.dvbShiftCore = (() => {
         fields.push({ offset, kind, size, name: text(at + 12, 20) });
       }
     }
-    // Each record's layout, read from the core when first needed.
-    const layouts = {};
-    for (const [name, number] of Object.entries(records)) {
-      Object.defineProperty(layouts, name, {
-        configurable: true,
-        get: () => Object.defineProperty(layouts, name, { value: layoutOf(number) })[name],
-      });
-    }
+    const layouts = builtLayouts ?? Object.fromEntries(
+      Object.entries(records).map(([name, number]) => [name, layoutOf(number)]));
 
     function read(layout, at) {
       views();
       const values = {};
-      for (const { offset, kind, size, name } of layout.fields) {
+      for (let field = 0; field < layout.fields.length; field += 1) {
+        const { offset, kind, size, name } = layout.fields[field];
         if (kind === kinds.text) {
           values[name] = text(at + offset, size);
         } else if (kind === kinds.int32 && size === 4) {
@@ -101,16 +108,6 @@ window.dvbShiftCore = (() => {
       return values;
     }
 
-    function write(layout, at, values) {
-      views();
-      for (const { offset, kind, name } of layout.fields) {
-        if (!(name in values) || (kind !== kinds.uint32 && kind !== kinds.address)) {
-          throw new Error(`the core's ${name} cannot be written from here`);
-        }
-        heapData.setUint32(at + offset, values[name], true);
-      }
-    }
-
     // The page's room, grown to hold `size` bytes when it is more than the
     // core's memory has left; memory only grows.
     function roomFor(size) {
@@ -122,21 +119,36 @@ window.dvbShiftCore = (() => {
       return room;
     }
 
-    // What the core makes of three fields' texts: the PageView record.
-    function describe(fields) {
+    // Where each answer's bytes go in the answers record, and their count:
+    // its fields come in pairs, "name.bytes" then "name.length".
+    const answerSlots = [];
+    for (const { offset, kind, name } of layouts.answers.fields) {
+      const [answer, part] = name.split(".");
+      if (kind === kinds.address && part === "bytes") {
+        answerSlots.push({ answer, bytesAt: offset, lengthAt: -1 });
+      } else if (kind === kinds.uint32 && part === "length" && answerSlots.at(-1)?.answer === answer) {
+        answerSlots.at(-1).lengthAt = offset;
+      } else {
+        throw new Error(`the core's ${name} cannot be written from here`);
+      }
+    }
+
+    // What the core makes of the answers' texts, by name: the PageView record.
+    function describe(answers) {
       // UTF-8 takes at most three bytes for each UTF-16 unit of a string.
-      const most = Object.values(fields).reduce((sum, value) => sum + 3 * value.length, 0);
+      let most = 0;
+      for (const { answer } of answerSlots) {
+        most += 3 * answers[answer].length;
+      }
       const answersAt = roomFor(layouts.answers.size + layouts.view.size + most);
       const viewAt = answersAt + layouts.answers.size;
-      const values = {};
       let at = viewAt + layouts.view.size;
-      for (const [name, value] of Object.entries(fields)) {
-        const { written } = encoder.encodeInto(value, heapBytes.subarray(at, at + 3 * value.length));
-        values[`${name}.bytes`] = at;
-        values[`${name}.length`] = written;
+      for (const { answer, bytesAt, lengthAt } of answerSlots) {
+        const { written } = encoder.encodeInto(answers[answer], heapBytes.subarray(at));
+        heapData.setUint32(answersAt + bytesAt, at, true);
+        heapData.setUint32(answersAt + lengthAt, written, true);
         at += written;
       }
-      write(layouts.answers, answersAt, values);
       core.DescribeAnswers(answersAt, viewAt);
       return read(layouts.view, viewAt);
     }
@@ -151,7 +163,7 @@ window.dvbShiftCore = (() => {
       return rows;
     }
 
-    return { describe, tableRows };
+    return { describe, tableRows, layouts };
   }
 
   return { load, CoreUnavailable };
