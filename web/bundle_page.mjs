@@ -29,10 +29,27 @@ function inline(tag, content) {
   return `<${tag}>${content}</${tag}>`;
 }
 
+// What a browser does not read goes: comments on lines of their own and
+// the indentation, which are a sixth of the page. Only that is safe without a
+// parser of the language, and only while no string or template spans lines,
+// which is checked; the sources keep both.
+function trimmed(source, name, commentLine) {
+  if (source.split("\n").some((line) => (line.match(/`/g) ?? []).length % 2 !== 0 || line.endsWith("\\"))) {
+    throw new Error(`${name}: a string or template spans lines, which trimming could change`);
+  }
+  return source.split("\n").map((line) => line.trim())
+    .filter((line) => line !== "" && !commentLine(line)).join("\n");
+}
+const trimmedScript = (source, name) => {
+  const script = trimmed(source, name, (line) => line.startsWith("//") && !line.startsWith("//#"));
+  new vm.Script(script, { filename: name }); // still JavaScript
+  return script;
+};
+const trimmedStyle = (source) => trimmed(source.replace(/\/\*[\s\S]*?\*\//g, ""), "style.css", () => false);
+
 const hashOf = (content) => `'sha256-${createHash("sha256").update(content).digest("base64")}'`;
 
-const core = replaceOnce(read("core.js"), '"@DVB_SHIFT_CORE_WASM@"', `"${readFileSync(wasm).toString("base64")}"`);
-const scripts = [core, read("page.js")];
+const coreWithWasm = replaceOnce(read("core.js"), '"@DVB_SHIFT_CORE_WASM@"', `"${readFileSync(wasm).toString("base64")}"`);
 
 // The tables as the page shows them, from the core itself: drawn here once
 // rather than by the page at every visit.
@@ -45,11 +62,15 @@ function tableHtml(title, rows) {
   return `<table><caption>${escape(title)}</caption><thead><tr>${head}</tr></thead>\n<tbody>\n${body}\n</tbody></table>`;
 }
 const context = vm.createContext({ window: {}, atob, TextDecoder, TextEncoder, WebAssembly });
-vm.runInContext(core, context);
+vm.runInContext(coreWithWasm, context);
 const pageCore = context.window.dvbShiftCore.load();
+// The records' layouts as this very module gives them, so that the page
+// does not ask for them at every visit.
+const core = replaceOnce(coreWithWasm, "/* @DVB_SHIFT_CORE_LAYOUTS@ */ null", JSON.stringify(pageCore.layouts));
+const scripts = [trimmedScript(core, "core.js"), trimmedScript(read("page.js"), "page.js")];
 const tables = [["Old DVB table", pageCore.tableRows(0)], ["New DVB table", pageCore.tableRows(1)]]
   .map(([title, rows]) => tableHtml(title, rows)).join("\n");
-const style = read("style.css");
+const style = trimmedStyle(read("style.css"));
 
 let page = read("index.html");
 page = replaceOnce(page, '<link rel="stylesheet" href="style.css">', inline("style", style));
