@@ -1,3 +1,4 @@
+//# allFunctionsCalledOnLoad
 // Draws the page from what the core says: each field's problem once the
 // field has been typed in, the console's line, what lies behind it and the
 // two tables. The answers also live in the address's fragment, so that a
@@ -5,20 +6,28 @@
 "use strict";
 
 (() => {
-  // Each field's id, which is also its name in the link, and its name in the core.
+  const byId = (id) => document.getElementById(id);
+  // Each field's id, which is also its name in the link, its name in the
+  // core, and whether it has been typed in (or filled from the link).
   const fields = [
     { id: "old-shift", answer: "oldShift" },
     { id: "ram-freq", answer: "ramFrequency" },
     { id: "speedo", answer: "speedo" },
-  ];
-  const typedIn = new Set();
-  const byId = (id) => document.getElementById(id);
+  ].map((field) => ({ ...field, input: byId(field.id), showProblem: shownText(`${field.id}-problem`), typedIn: false, invalid: false }));
 
-  // Written only when it changes, so that a screen reader says it once.
-  function setText(element, text) {
-    if (element.textContent !== text) {
-      element.textContent = text;
-    }
+  // A text of the page, empty in its markup, written only when it changes so
+  // that a screen reader says it once. Its element is looked up when first
+  // written: most of them stay empty.
+  function shownText(id) {
+    let shown = "";
+    let element;
+    return (text) => {
+      if (text !== shown) {
+        shown = text;
+        element ??= byId(id);
+        element.textContent = text;
+      }
+    };
   }
 
   function showWithoutCore(cause) {
@@ -27,130 +36,131 @@
       blocked: "a security policy of this browser or this site blocks WebAssembly.",
       missing: "the script that carries the core did not run: the page is damaged or was altered.",
     };
-    const message = byId("no-wasm");
-    setText(byId("no-wasm-cause"), reasons[cause] ?? reasons.off);
-    message.hidden = false;
+    shownText("no-wasm-cause")(reasons[cause] ?? reasons.off);
+    byId("no-wasm").hidden = false;
     byId("answers").hidden = true;
-    document.documentElement.dataset.ready = "false";
+    document.documentElement.setAttribute("data-ready", "false");
   }
 
   // The build draws both tables from the core; an answer only moves the
-  // mark to its cell.
-  let chosen = "";
+  // mark, aria-current, to its cell in each (the stylesheet marks the row).
+  const chosen = { row: -1, processId: -1, cells: [] };
   function markChosen(row, processId) {
-    if (chosen === `${row},${processId}`) {
+    if (chosen.row === row && chosen.processId === processId) {
       return;
     }
-    chosen = `${row},${processId}`;
-    for (const marked of byId("tables").querySelectorAll(".chosen")) {
-      marked.classList.remove("chosen");
-      marked.removeAttribute("aria-current");
+    for (const cell of chosen.cells) {
+      cell.removeAttribute("aria-current");
     }
-    if (row < 0 || processId < 0) {
-      return;
-    }
-    for (const body of byId("tables").querySelectorAll("tbody")) {
-      const tr = body.rows[row];
-      tr.classList.add("chosen");
-      const td = tr.cells[processId + 1];
-      td.classList.add("chosen");
-      td.setAttribute("aria-current", "true");
+    chosen.row = row;
+    chosen.processId = processId;
+    chosen.cells = row < 0 || processId < 0 ? [] : document.querySelectorAll(
+      `#tables tbody > tr:nth-child(${row + 1}) > td:nth-child(${processId + 2})`);
+    for (const cell of chosen.cells) {
+      cell.setAttribute("aria-current", "true");
     }
   }
 
-  const detailsShown = { drawn: "", terms: "" };
+  // What lies behind the line: a term shows while it has a text. When the
+  // same terms show as before, only the texts that changed are rewritten.
+  const detailTerms = ["Band", "Process id", "Old shift on the old table", "New shift on the new table"];
+  const detailsShown = { texts: detailTerms.map(() => ""), values: [] };
   function drawDetails(view) {
-    const items = [
-      ["Band", view.band],
-      ["Process id", view.processId >= 0 ? `${view.processId} (speedo ${view.speedoRange})` : ""],
-      ["Old shift on the old table", view.oldVoltage && `voltage ${view.oldVoltage}`],
-      ["New shift on the new table", view.newVoltage && `voltage ${view.newVoltage}`],
-    ].filter(([, text]) => text);
-    const list = byId("details");
-    const drawn = items.join("\n");
-    if (detailsShown.drawn === drawn) {
+    const texts = [
+      view.band,
+      view.processId >= 0 ? `${view.processId} (speedo ${view.speedoRange})` : "",
+      view.oldVoltage && `voltage ${view.oldVoltage}`,
+      view.newVoltage && `voltage ${view.newVoltage}`,
+    ];
+    const { texts: shown, values } = detailsShown;
+    let sameTerms = true;
+    for (let term = 0; term < texts.length; term += 1) {
+      sameTerms &&= (texts[term] === "") === (shown[term] === "");
+    }
+    detailsShown.texts = texts;
+    if (sameTerms) {
+      for (let term = 0; term < texts.length; term += 1) {
+        if (texts[term] !== shown[term]) {
+          values[term].textContent = texts[term];
+        }
+      }
       return;
     }
-    // The same terms as before: only their texts change.
-    const terms = items.map(([term]) => term).join("\n");
-    detailsShown.drawn = drawn;
-    if (detailsShown.terms === terms) {
-      list.querySelectorAll("dd").forEach((dd, index) => setText(dd, items[index][1]));
-      return;
-    }
-    detailsShown.terms = terms;
-    list.replaceChildren(...items.flatMap(([term, text]) => {
-      const dt = document.createElement("dt");
-      dt.textContent = term;
-      const dd = document.createElement("dd");
-      dd.textContent = text;
-      return [dt, dd];
-    }));
+    const items = [];
+    values.length = 0;
+    texts.forEach((text, term) => {
+      if (text !== "") {
+        const dt = document.createElement("dt");
+        dt.textContent = detailTerms[term];
+        values[term] = document.createElement("dd");
+        values[term].textContent = text;
+        items.push(dt, values[term]);
+      }
+    });
+    byId("details").replaceChildren(...items);
   }
 
   // The link: the three answers in the fragment, as URLSearchParams writes them.
-  function answersFromLink() {
-    const link = new URLSearchParams(location.hash.slice(1));
-    return fields.filter(({ id }) => link.has(id)).map(({ id }) => [id, link.get(id)]);
-  }
-
   function keepInLink() {
-    const link = new URLSearchParams(fields.map(({ id }) => [id, byId(id).value]));
-    const fragment = fields.some(({ id }) => byId(id).value !== "") ? `#${link}` : "";
+    const link = new URLSearchParams(fields.map(({ id, input }) => [id, input.value]));
+    const fragment = fields.some(({ input }) => input.value !== "") ? `#${link}` : "";
     if (location.hash !== fragment) {
       history.replaceState(null, "", `${location.pathname}${location.search}${fragment}`);
     }
   }
 
   function start(core) {
+    const showStatus = shownText("result");
+    const showExplanation = shownText("explanation");
+    const answers = {};
 
     function update() {
-      const view = core.describe(Object.fromEntries(fields.map(({ id, answer }) => [answer, byId(id).value])));
-      for (const { id, answer } of fields) {
-        const problem = typedIn.has(id) ? view[`${answer}Problem`] : "";
-        setText(byId(`${id}-problem`), problem);
-        const invalid = problem ? "true" : "false";
-        if (byId(id).getAttribute("aria-invalid") !== invalid) {
-          byId(id).setAttribute("aria-invalid", invalid);
+      for (const { answer, input } of fields) {
+        answers[answer] = input.value;
+      }
+      const view = core.describe(answers);
+      for (const field of fields) {
+        const problem = field.typedIn ? view[`${field.answer}Problem`] : "";
+        field.showProblem(problem);
+        if (field.invalid !== (problem !== "")) {
+          field.invalid = problem !== "";
+          field.input.setAttribute("aria-invalid", String(field.invalid));
         }
       }
-      setText(byId("result"), view.statusLine);
-      setText(byId("explanation"), view.explanation);
+      showStatus(view.statusLine);
+      showExplanation(view.explanation);
       drawDetails(view);
       markChosen(view.row, view.processId);
     }
 
     function fillFromLink() {
-      for (const [id, value] of answersFromLink()) {
-        byId(id).value = value;
-        typedIn.add(id);
+      const link = new URLSearchParams(location.hash.slice(1));
+      for (const field of fields) {
+        if (link.has(field.id)) {
+          field.input.value = link.get(field.id);
+          field.typedIn = true;
+        }
       }
       update();
     }
 
-    // The link follows the answers once typing pauses: writing the address
-    // costs more than answering a keystroke, and browsers throttle a page
-    // that rewrites it too often. Leaving the page writes it at once.
-    let linkTimer;
-    const keepInLinkSoon = () => {
-      clearTimeout(linkTimer);
-      linkTimer = setTimeout(keepInLink, 300);
-    };
-    window.addEventListener("pagehide", () => {
-      clearTimeout(linkTimer);
-      keepInLink();
-    });
-    for (const { id } of fields) {
-      byId(id).addEventListener("input", () => {
-        typedIn.add(id);
+    // The link takes the answers once a field is left (the change event),
+    // when the page loses focus (to the address bar, say) and when it is
+    // left: writing the address costs more than answering a keystroke, and
+    // browsers throttle a page that rewrites it too often.
+    for (const field of fields) {
+      field.input.addEventListener("input", () => {
+        field.typedIn = true;
         update();
-        keepInLinkSoon();
       });
+      field.input.addEventListener("change", keepInLink);
     }
-    byId("answers").addEventListener("submit", (event) => event.preventDefault());
+    window.addEventListener("blur", keepInLink);
+    window.addEventListener("pagehide", keepInLink);
+    document.addEventListener("submit", (event) => event.preventDefault());
     window.addEventListener("hashchange", fillFromLink);
     fillFromLink();
-    document.documentElement.dataset.ready = "true";
+    document.documentElement.setAttribute("data-ready", "true");
   }
 
   let core;
@@ -168,7 +178,9 @@
   // Installed or opened again offline, a hosted page comes from its own
   // cache; from disk there is nothing to cache. Registered once the page
   // has loaded, so that it never holds up the first result.
-  if ((location.protocol === "https:" || location.protocol === "http:") && "serviceWorker" in navigator) {
-    window.addEventListener("load", () => navigator.serviceWorker.register("sw.js").catch(() => {}));
-  }
+  window.addEventListener("load", () => {
+    if ((location.protocol === "https:" || location.protocol === "http:") && "serviceWorker" in navigator) {
+      navigator.serviceWorker.register("sw.js").catch(() => {});
+    }
+  });
 })();

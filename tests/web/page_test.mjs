@@ -155,16 +155,26 @@ const checks = {
         const what = named(c.answers);
         const shown = await page.evaluate(() => ({
           details: [...document.querySelectorAll("#details dd")].map((item) => item.textContent),
-          chosen: [...document.querySelectorAll("#tables table")].flatMap((table) => [...table.querySelectorAll("td.chosen")]
-            .map((cell) => ({ text: cell.textContent, current: cell.getAttribute("aria-current"), rowChosen: cell.parentElement.matches("tr.chosen") }))),
-          current: document.querySelectorAll("#tables [aria-current]").length,
-          chosenRows: [...document.querySelectorAll("#tables table")].map((table) => table.querySelectorAll("tr.chosen").length),
+          // The chosen cell is current and stands out from its row, and its
+          // row (all bold, where the others have only their header bold)
+          // from the other rows.
+          ...(() => {
+            const rowMarked = (row) => [...row.cells].every((cell) => getComputedStyle(cell).fontWeight === "700");
+            const tables = [...document.querySelectorAll("#tables table")];
+            return {
+              chosen: tables.flatMap((table) => [...table.querySelectorAll("td")]
+                .filter((cell) => getComputedStyle(cell).backgroundColor !== getComputedStyle(cell.parentElement).backgroundColor)
+                .map((cell) => ({ text: cell.textContent, current: cell.getAttribute("aria-current"), rowChosen: rowMarked(cell.parentElement) }))),
+              current: document.querySelectorAll("#tables [aria-current]").length,
+              chosenRows: tables.map((table) => [...table.tBodies[0].rows].filter(rowMarked).length),
+            };
+          })(),
           ramProblem: document.getElementById("ram-freq-problem").textContent,
           explanation: document.getElementById("explanation").textContent,
         }));
         expectEqual(JSON.stringify(shown.details), JSON.stringify(c.details), `${what}: details`);
         expectEqual(JSON.stringify(shown.chosen.map((cell) => cell.text)), JSON.stringify(c.chosen), `${what}: chosen cells, old table then new`);
-        expectEqual(shown.chosen.every((cell) => cell.current === "true" && cell.rowChosen), true, `${what}: each chosen cell has aria-current and a chosen row`);
+        expectEqual(shown.chosen.every((cell) => cell.current === "true" && cell.rowChosen), true, `${what}: each marked cell has aria-current and a marked row`);
         expectEqual(shown.current, c.chosen.length, `${what}: nothing else marked current`);
         expectEqual(JSON.stringify(shown.chosenRows), JSON.stringify(c.chosen.length ? [1, 1] : [0, 0]), `${what}: chosen rows`);
         expectEqual(shown.ramProblem.startsWith("in no band: "), Boolean(c.noBand), `${what}: the frequency's problem (${shown.ramProblem})`);
@@ -386,8 +396,8 @@ const checks = {
     }
   },
 
-  // The answers travel in the link: typing writes them to the fragment
-  // without a history entry per keystroke, and the link opened in a fresh
+  // The answers travel in the link: leaving a field writes them to the
+  // fragment without a history entry, and the link opened in a fresh
   // browser, hosted or from disk, refills the fields and shows the result.
   async link_round_trip(url) {
     const answerSets = [
@@ -405,12 +415,17 @@ const checks = {
             await page.keyboard.type(c.answers[index]);
           }
           expectEqual((await pageState(page)).status, c.status, `${where} ${JSON.stringify(c.answers)}: typed`);
-          expectEqual(await page.evaluate(() => history.length), historyBefore, `${where}: history after ${c.answers.join("").length} keystrokes`);
-          // The link follows once typing pauses: it is read once it holds
-          // what the fields hold.
+          // The link takes the answers once the field is left, or once the
+          // page loses focus, as it does to the address bar.
+          if (c.hash) {
+            await page.keyboard.press("Tab");
+          } else {
+            await page.evaluate(() => window.dispatchEvent(new FocusEvent("blur")));
+          }
           await page.waitForFunction((ids) => location.hash === `#${new URLSearchParams(
             ids.map((id) => [id, document.getElementById(id).value]))}`, fieldIds, { timeout: 5000 });
           const hash = await page.evaluate(() => location.hash);
+          expectEqual(await page.evaluate(() => history.length), historyBefore, `${where}: history after ${c.answers.join("").length} keystrokes`);
           if (c.hash) {
             expectEqual(hash, c.hash, `${where}: the fragment`);
           }
