@@ -3,8 +3,11 @@
 // on loopback to headless Chromium: from opening a link to an answer to the
 // result shown, each load in a browser of its own on a fresh profile, the
 // two pages taking turns; from a keystroke to the updated status; and the
-// site's bytes without its images against 32 KiB. A benchmark, not a test:
-// it prints figures and checks nothing.
+// site's bytes without its images against 32 KiB. Every load is made twice,
+// served as any static host serves it and served cross-origin isolated:
+// only an isolated page's clock is finer than 100 µs, which is a tenth of a
+// keystroke's time. A benchmark, not a test: it prints figures and checks
+// nothing.
 // node tests/web/bench.mjs SITE_DIR [LOADS]
 import { readdirSync, statSync } from "node:fs";
 import { dirname, extname, join } from "node:path";
@@ -16,12 +19,20 @@ const loads = Number(loadsText);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const fragment = "#old-shift=3&ram-freq=800&speedo=1708";
 
-const site = await serve(siteDir);
-const fixtures = await serve(dirname(fileURLToPath(import.meta.url)));
-const pages = [
-  { name: "page", url: `${site.url}index.html${fragment}`, toResult: [], toStatus: [] },
-  { name: "baseline", url: `${fixtures.url}bench_baseline.html${fragment}`, toResult: [], toStatus: [] },
-];
+const isolation = { "cross-origin-opener-policy": "same-origin", "cross-origin-embedder-policy": "require-corp" };
+const servings = [];
+for (const [serving, headers] of [["as hosted", {}], ["isolated", isolation]]) {
+  const site = await serve(siteDir, headers);
+  const fixtures = await serve(dirname(fileURLToPath(import.meta.url)), headers);
+  servings.push({
+    serving,
+    servers: [site, fixtures],
+    pages: [
+      { url: `${site.url}index.html${fragment}`, toResult: [], toStatus: [] },
+      { url: `${fixtures.url}bench_baseline.html${fragment}`, toResult: [], toStatus: [] },
+    ],
+  });
+}
 
 // Runs before the page's own scripts: notes when the status first holds
 // text, in milliseconds from the start of the navigation, and from then on
@@ -60,21 +71,24 @@ async function measure(target) {
 
 try {
   for (let load = 0; load < loads; load += 1) {
-    for (const target of load % 2 === 0 ? pages : [...pages].reverse()) {
-      await measure(target);
+    for (const { pages } of servings) {
+      for (const target of load % 2 === 0 ? pages : [...pages].reverse()) {
+        await measure(target);
+      }
     }
   }
 } finally {
-  site.close();
-  fixtures.close();
+  servings.flatMap(({ servers }) => servers).forEach((server) => server.close());
 }
 
-const [page, baseline] = pages;
-const row = (what, a, b, digits) => console.log(`${what}: page ${a.toFixed(digits)} ms, `
+const row = (what, a, b, digits) => console.log(`  ${what}: page ${a.toFixed(digits)} ms, `
   + `baseline ${b.toFixed(digits)} ms, page/baseline ${(a / b).toFixed(2)}`);
 console.log(`headless Chromium, loopback, ${loads} loads each in a fresh profile, taking turns; medians`);
-row("link to result shown", median(page.toResult), median(baseline.toResult), 1);
-row("keystroke to updated status", median(page.toStatus), median(baseline.toStatus), 2);
+for (const { serving, pages: [page, baseline] } of servings) {
+  console.log(`served ${serving}:`);
+  row("link to result shown", median(page.toResult), median(baseline.toResult), 2);
+  row("keystroke to updated status", median(page.toStatus), median(baseline.toStatus), 3);
+}
 
 // The site's size as it is sent: every file but the images.
 const images = new Set([".svg", ".png", ".ico", ".jpg", ".webp"]);
