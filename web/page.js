@@ -16,16 +16,21 @@
   ].map((field) => ({ ...field, input: byId(field.id), showProblem: shownText(`${field.id}-problem`), typedIn: false, invalid: false }));
 
   // A text of the page, empty in its markup, written only when it changes so
-  // that a screen reader says it once. Its element is looked up when first
-  // written: most of them stay empty.
+  // that a screen reader says it once. It is one text node, made when first
+  // written and then only given new data: the page's layout keeps its shape.
+  // Most texts stay empty, so their elements are not even looked up.
   function shownText(id) {
     let shown = "";
-    let element;
+    let node;
     return (text) => {
       if (text !== shown) {
         shown = text;
-        element ??= byId(id);
-        element.textContent = text;
+        if (node === undefined) {
+          node = document.createTextNode(text);
+          byId(id).append(node);
+        } else {
+          node.data = text;
+        }
       }
     };
   }
@@ -81,7 +86,7 @@
     if (sameTerms) {
       for (let term = 0; term < texts.length; term += 1) {
         if (texts[term] !== shown[term]) {
-          values[term].textContent = texts[term];
+          values[term].firstChild.data = texts[term];
         }
       }
       return;
