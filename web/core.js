@@ -1,4 +1,5 @@
 //# allFunctionsCalledOnLoad
+// The line above asks V8 to compile every function here with the script: all of them run at load.
 // The page's one way to the program's core: a WebAssembly module carried in
 // this file, with no imports. The page hands it the fields' bytes and reads
 // back what the core makes of them, by the names the core gives the fields

@@ -1,4 +1,5 @@
 //# allFunctionsCalledOnLoad
+// The line above asks V8 to compile every function here with the script: all of them run at load.
 // Draws the page from what the core says: each field's problem once the
 // field has been typed in, the console's line, what lies behind it and the
 // two tables. The answers also live in the address's fragment, so that a
