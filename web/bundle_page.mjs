@@ -1,10 +1,11 @@
 // Writes the page as one file: the stylesheet and the two scripts of its
-// template put inline, the core's WebAssembly module carried in core.js as
-// base64, the two DVB tables as the core gives them (through core.js, run
-// here as the page runs it), and the Content-Security-Policy allowing
-// exactly the inline pieces by their SHA-256. One file opens as fast as a page can (a fresh
-// browser asks nothing more before the first result) and works from disk,
-// where a page may not fetch a file beside it.
+// template put inline, trimmed; the core's WebAssembly module carried in
+// core.js as base64, with its records' layouts; the two DVB tables as the
+// core gives them (through core.js, run here as the page runs it); and the
+// Content-Security-Policy allowing exactly the inline pieces by their
+// SHA-256. One file opens as fast as a page can (a fresh browser asks
+// nothing more before the first result) and works from disk, where a page
+// may not fetch a file beside it.
 // node bundle_page.mjs WEB_DIR CORE_WASM OUTPUT
 import { createHash } from "node:crypto";
 import { readFileSync, writeFileSync } from "node:fs";
