@@ -314,13 +314,32 @@ void Answer(ProgramRun& run, std::string_view prompt, std::string_view answer,
     EXPECT_EQ(ReadUntil(run, echo), echo);
 }
 
+// What the other side shows of a typed answer: a terminal turns its "\n"
+// into "\r\n", wine's console echoes its CR as "\r\r\n", a pipe shows nothing.
+std::string TerminalEcho(std::string_view typed) {
+    return std::string(typed.substr(0, typed.size() - 1)) + "\r\n";
+}
+std::string WineConsoleEcho(std::string_view typed) {
+    return std::string(typed.substr(0, typed.size() - 1)) + "\r\r\n";
+}
+std::string NoEcho(std::string_view /*typed*/) {
+    return {};
+}
+
+// Answers the three questions in turn, as Answer does each.
+void AnswerAll(ProgramRun& run, const char* const (&answers)[3],
+               std::string (*echo)(std::string_view typed)) {
+    constexpr std::string_view prompts[] = {
+        "Enter old dvb shift: ", "Enter max ram freq (MHz): ", "Enter soc speedo: "};
+    for (std::size_t question = 0; question < std::size(prompts); ++question) {
+        Answer(run, prompts[question], answers[question], echo(answers[question]));
+    }
+}
+
 TEST(OnATerminal, EachPromptShowsBeforeItsAnswerIsTyped) {
     ProgramRun run = StartOnTerminal();
     ASSERT_GT(run.child, 0);
-    // The terminal echoes each answer and turns its "\n" into "\r\n".
-    Answer(run, "Enter old dvb shift: ", "3\n", "3\r\n");
-    Answer(run, "Enter max ram freq (MHz): ", "800\n", "800\r\n");
-    Answer(run, "Enter soc speedo: ", "1708\n", "1708\r\n");
+    AnswerAll(run, {"3\n", "800\n", "1708\n"}, TerminalEcho);
     EXPECT_EQ(ReadUntil(run, "New dvb table shift: 3"), "New dvb table shift: 3");
     EXPECT_EQ(ExitStatusOf(run), 0);
     Finish(run);
@@ -356,9 +375,7 @@ TEST(OnPipes, EachPromptArrivesBeforeItsAnswerIsSent) {
                           Case{{"3\r", "800\r", "1708\r"}, "New dvb table shift: 3"}}) {
         ProgramRun run = StartOnPipes();
         ASSERT_GT(run.child, 0);
-        Answer(run, "Enter old dvb shift: ", c.answers[0], "");
-        Answer(run, "Enter max ram freq (MHz): ", c.answers[1], "");
-        Answer(run, "Enter soc speedo: ", c.answers[2], "");
+        AnswerAll(run, c.answers, NoEcho);
         EXPECT_EQ(ReadUntil(run, c.result), c.result);
         EXPECT_EQ(ExitStatusOf(run), 0) << c.result;
         Finish(run);
@@ -439,15 +456,9 @@ TEST(OnItsOwnWindowsConsole, TheVerdictStaysUntilAFreshEnter) {
     };
     for (const Case& c : {Case{{"3\r", "800\r", "1708\r"}, "New dvb table shift: 3", 0},
                           Case{{"3\r", "100\r", "1708\r"}, "Invalid values!", 255}}) {
-        // Wine's console echoes an answer's CR as "\r\r\n".
-        const auto echo = [](std::string_view typed) {
-            return std::string(typed.substr(0, typed.size() - 1)) + "\r\r\n";
-        };
         ProgramRun run = StartOnTerminal();
         ASSERT_GT(run.child, 0);
-        Answer(run, "Enter old dvb shift: ", c.answers[0], echo(c.answers[0]));
-        Answer(run, "Enter max ram freq (MHz): ", c.answers[1], echo(c.answers[1]));
-        Answer(run, "Enter soc speedo: ", c.answers[2], echo(c.answers[2]));
+        AnswerAll(run, c.answers, WineConsoleEcho);
         const std::string_view pause = "Press Enter to close this window.";
         const std::string shown = ReadUntil(run, pause);
         // The answer's echo, the verdict on a line of its own, then the pause.
@@ -474,9 +485,7 @@ TEST(NoPauseOnAWindowsConsole, WhenStartedFromAShell) {
     // cmd shares its console with the program, which therefore is not alone.
     ProgramRun run = StartOnTerminal(ProgramFromAWindowsShellCommand());
     ASSERT_GT(run.child, 0);
-    Answer(run, "Enter old dvb shift: ", "3\r", "3\r\r\n");
-    Answer(run, "Enter max ram freq (MHz): ", "800\r", "800\r\r\n");
-    Answer(run, "Enter soc speedo: ", "1708\r", "1708\r\r\n");
+    AnswerAll(run, {"3\r", "800\r", "1708\r"}, WineConsoleEcho);
     EXPECT_EQ(ReadUntil(run, "New dvb table shift: 3"), "New dvb table shift: 3");
     EXPECT_EQ(ExitStatusOf(run), 0);
     EXPECT_EQ(ReadUntil(run, "\x01", std::chrono::milliseconds{1000}), "")
