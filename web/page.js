@@ -36,6 +36,15 @@
     };
   }
 
+  // What neither the first result nor its first paint waits for.
+  function whenIdle(task) {
+    if ("requestIdleCallback" in window) {
+      requestIdleCallback(() => task());
+    } else {
+      setTimeout(task);
+    }
+  }
+
   function showWithoutCore(cause) {
     const reasons = {
       off: "this browser offers no WebAssembly, or has it turned off.",
@@ -167,6 +176,11 @@
     window.addEventListener("hashchange", fillFromLink);
     fillFromLink();
     document.documentElement.setAttribute("data-ready", "true");
+    // The engine runs this code much faster the third time than the second,
+    // and the first keystroke would be its second run. So once the browser
+    // is idle the page answers what it holds once more: nothing changed,
+    // nothing is drawn.
+    whenIdle(update);
   }
 
   let core;

@@ -53,6 +53,21 @@ async function withPage(url, body, { options = {}, readyAs = "true", beforePage,
   }
 }
 
+// Runs before the page's own scripts: counts each change to the page
+// (element, text or attribute) made once it has been parsed.
+function countWritesOnceParsed() {
+  let parsed = false;
+  window.writesOnceParsed = 0;
+  const observer = new MutationObserver((records) => {
+    window.writesOnceParsed += parsed ? records.length : 0;
+  });
+  observer.observe(document, { attributes: true, childList: true, characterData: true, subtree: true });
+  document.addEventListener("DOMContentLoaded", () => {
+    observer.takeRecords();
+    parsed = true;
+  });
+}
+
 async function statusFor(page, answers) {
   for (const [index, id] of ["#old-shift", "#ram-freq", "#speedo"].entries()) {
     await page.fill(id, answers[index] ?? "");
@@ -343,6 +358,14 @@ const checks = {
   // (white space after a number, an invalid answer made invalid otherwise)
   // leave it alone.
   async status_only_when_changed(url) {
+    // Opened from a link, the page draws its answer as it is parsed and then
+    // writes nothing more, idle or not, until a key is pressed.
+    await withPage(`${url}#old-shift=3&ram-freq=800&speedo=1708`, async (page) => {
+      const writes = await page.evaluate(() => new Promise((done) => {
+        requestIdleCallback(() => setTimeout(() => done(window.writesOnceParsed), 100));
+      }));
+      expectEqual(writes, 0, "writes to the page once its answer is shown");
+    }, { beforePage: countWritesOnceParsed });
     await withPage(url, async (page) => {
       await statusFor(page, ["3", "800", "1708"]);
       await page.evaluate(() => {
