@@ -196,9 +196,9 @@
   }
 
   // Installed or opened again offline, a hosted page comes from its own
-  // cache; from disk there is nothing to cache. Registered once the page
-  // has loaded, so that it never holds up the first result.
-  window.addEventListener("load", () => {
+  // cache; from disk there is nothing to cache. Merely asking for the
+  // service worker costs half a millisecond, so it waits until idle.
+  whenIdle(() => {
     if ((location.protocol === "https:" || location.protocol === "http:") && "serviceWorker" in navigator) {
       navigator.serviceWorker.register("sw.js").catch(() => {});
     }
