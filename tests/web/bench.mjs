@@ -1,9 +1,11 @@
 // How fast and how big the page is, against the least a page could be
 // (bench_baseline.html: three fields from the link, one line), both served
 // on loopback to headless Chromium: from opening a link to an answer to the
-// result shown, each load in a browser of its own on a fresh profile, the
-// two pages taking turns; from a keystroke to the updated status; and the
-// site's bytes without its images against 32 KiB. Every load is made twice,
+// result in the page and to the result painted, each load in a browser of
+// its own on a fresh profile, the two pages taking turns; from a keystroke
+// to the updated status; and the site's bytes without its images against
+// 32 KiB. A keystroke's paint waits for the display's next frame, which
+// comes at any time in 16 ms, so it is not timed. Every load is made twice,
 // served as any static host serves it and served cross-origin isolated:
 // only an isolated page's clock is finer than 100 µs, which is a tenth of a
 // keystroke's time. A benchmark, not a test: it prints figures and checks
@@ -28,15 +30,17 @@ for (const [serving, headers] of [["as hosted", {}], ["isolated", isolation]]) {
     serving,
     servers: [site, fixtures],
     pages: [
-      { url: `${site.url}index.html${fragment}`, toResult: [], toStatus: [] },
-      { url: `${fixtures.url}bench_baseline.html${fragment}`, toResult: [], toStatus: [] },
+      { url: `${site.url}index.html${fragment}`, toResult: [], toPainted: [], toStatus: [] },
+      { url: `${fixtures.url}bench_baseline.html${fragment}`, toResult: [], toPainted: [], toStatus: [] },
     ],
   });
 }
 
 // Runs before the page's own scripts: notes when the status first holds
 // text, in milliseconds from the start of the navigation, and from then on
-// when it next changes after a key goes down.
+// when it next changes after a key goes down; and when the first frame that
+// shows the result has been painted: a frame's callbacks run just before it
+// is laid out and painted, and a message posted from one is taken only after.
 function watchStatus() {
   let keyDown;
   document.addEventListener("keydown", () => { keyDown = performance.now(); }, true);
@@ -45,6 +49,11 @@ function watchStatus() {
     if (window.benchShown === undefined && text !== "") {
       window.benchShown = performance.now();
       window.benchText = text;
+      requestAnimationFrame(() => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => { window.benchPainted = performance.now(); };
+        channel.port2.postMessage(null);
+      });
     } else if (keyDown !== undefined && window.benchKeyToStatus === undefined && text !== window.benchText) {
       window.benchKeyToStatus = performance.now() - keyDown;
     }
@@ -57,8 +66,9 @@ async function measure(target) {
     const { page } = browser;
     await page.addInitScript(watchStatus);
     await page.goto(target.url);
-    await page.waitForFunction(() => window.benchShown !== undefined, null, { timeout: 20000 });
+    await page.waitForFunction(() => window.benchPainted !== undefined, null, { timeout: 20000 });
     target.toResult.push(await page.evaluate(() => window.benchShown));
+    target.toPainted.push(await page.evaluate(() => window.benchPainted));
     await page.focus("#old-shift");
     await page.keyboard.press("End");
     await page.keyboard.press("0");
@@ -86,7 +96,8 @@ const row = (what, a, b, digits) => console.log(`  ${what}: page ${a.toFixed(dig
 console.log(`headless Chromium, loopback, ${loads} loads each in a fresh profile, taking turns; medians`);
 for (const { serving, pages: [page, baseline] } of servings) {
   console.log(`served ${serving}:`);
-  row("link to result shown", median(page.toResult), median(baseline.toResult), 2);
+  row("link to result in the page", median(page.toResult), median(baseline.toResult), 2);
+  row("link to result painted", median(page.toPainted), median(baseline.toPainted), 2);
   row("keystroke to updated status", median(page.toStatus), median(baseline.toStatus), 3);
 }
 
