@@ -39,7 +39,7 @@
   // What neither the first result nor its first paint waits for.
   function whenIdle(task) {
     if ("requestIdleCallback" in window) {
-      requestIdleCallback(() => task());
+      requestIdleCallback(task);
     } else {
       setTimeout(task);
     }

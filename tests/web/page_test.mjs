@@ -168,25 +168,23 @@ const checks = {
       for (const c of detailCases) {
         await statusFor(page, c.answers);
         const what = named(c.answers);
-        const shown = await page.evaluate(() => ({
-          details: [...document.querySelectorAll("#details dd")].map((item) => item.textContent),
+        const shown = await page.evaluate(() => {
           // The chosen cell is current and stands out from its row, and its
           // row (all bold, where the others have only their header bold)
           // from the other rows.
-          ...(() => {
-            const rowMarked = (row) => [...row.cells].every((cell) => getComputedStyle(cell).fontWeight === "700");
-            const tables = [...document.querySelectorAll("#tables table")];
-            return {
-              chosen: tables.flatMap((table) => [...table.querySelectorAll("td")]
-                .filter((cell) => getComputedStyle(cell).backgroundColor !== getComputedStyle(cell.parentElement).backgroundColor)
-                .map((cell) => ({ text: cell.textContent, current: cell.getAttribute("aria-current"), rowChosen: rowMarked(cell.parentElement) }))),
-              current: document.querySelectorAll("#tables [aria-current]").length,
-              chosenRows: tables.map((table) => [...table.tBodies[0].rows].filter(rowMarked).length),
-            };
-          })(),
-          ramProblem: document.getElementById("ram-freq-problem").textContent,
-          explanation: document.getElementById("explanation").textContent,
-        }));
+          const rowMarked = (row) => [...row.cells].every((cell) => getComputedStyle(cell).fontWeight === "700");
+          const tables = [...document.querySelectorAll("#tables table")];
+          return {
+            details: [...document.querySelectorAll("#details dd")].map((item) => item.textContent),
+            chosen: tables.flatMap((table) => [...table.querySelectorAll("td")]
+              .filter((cell) => getComputedStyle(cell).backgroundColor !== getComputedStyle(cell.parentElement).backgroundColor)
+              .map((cell) => ({ text: cell.textContent, current: cell.getAttribute("aria-current"), rowChosen: rowMarked(cell.parentElement) }))),
+            current: document.querySelectorAll("#tables [aria-current]").length,
+            chosenRows: tables.map((table) => [...table.tBodies[0].rows].filter(rowMarked).length),
+            ramProblem: document.getElementById("ram-freq-problem").textContent,
+            explanation: document.getElementById("explanation").textContent,
+          };
+        });
         expectEqual(JSON.stringify(shown.details), JSON.stringify(c.details), `${what}: details`);
         expectEqual(JSON.stringify(shown.chosen.map((cell) => cell.text)), JSON.stringify(c.chosen), `${what}: chosen cells, old table then new`);
         expectEqual(shown.chosen.every((cell) => cell.current === "true" && cell.rowChosen), true, `${what}: each marked cell has aria-current and a marked row`);
