@@ -169,15 +169,16 @@ const checks = {
         await statusFor(page, c.answers);
         const what = named(c.answers);
         const shown = await page.evaluate(() => {
-          // The chosen cell is current and stands out from its row, and its
-          // row (all bold, where the others have only their header bold)
-          // from the other rows.
-          const rowMarked = (row) => [...row.cells].every((cell) => getComputedStyle(cell).fontWeight === "700");
+          // The chosen cell is current and stands out from its row's header,
+          // and its row (every cell tinted, where the others show the
+          // table's own background) from the other rows.
+          const background = (element) => getComputedStyle(element).backgroundColor;
+          const rowMarked = (row) => [...row.cells].every((cell) => background(cell) !== background(row.closest("table")));
           const tables = [...document.querySelectorAll("#tables table")];
           return {
             details: [...document.querySelectorAll("#details dd")].map((item) => item.textContent),
             chosen: tables.flatMap((table) => [...table.querySelectorAll("td")]
-              .filter((cell) => getComputedStyle(cell).backgroundColor !== getComputedStyle(cell.parentElement).backgroundColor)
+              .filter((cell) => background(cell) !== background(cell.parentElement.cells[0]))
               .map((cell) => ({ text: cell.textContent, current: cell.getAttribute("aria-current"), rowChosen: rowMarked(cell.parentElement) }))),
             current: document.querySelectorAll("#tables [aria-current]").length,
             chosenRows: tables.map((table) => [...table.tBodies[0].rows].filter(rowMarked).length),
