@@ -1,15 +1,19 @@
 // How fast and how big the page is, against the least a page could be
 // (bench_baseline.html: three fields from the link, one line), both served
-// on loopback to headless Chromium: from opening a link to an answer to the
-// result in the page and to the result painted, each load in a browser of
-// its own on a fresh profile, the two pages taking turns; from a keystroke
-// to the updated status; and the site's bytes without its images against
-// 32 KiB. A keystroke's paint waits for the display's next frame, which
-// comes at any time in 16 ms, so it is not timed. Every load is made twice,
-// served as any static host serves it and served cross-origin isolated:
-// only an isolated page's clock is finer than 100 µs, which is a tenth of a
-// keystroke's time. A benchmark, not a test: it prints figures and checks
-// nothing.
+// on loopback to headless Chromium, each load in a browser of its own on a
+// fresh profile, the two pages taking turns:
+// - from opening a link to an answer to the result in the page, to the
+//   result painted, and to the browser's own first contentful paint, which
+//   also counts raster and compositing but is rounded to 4 ms unless the
+//   page is isolated;
+// - from a keystroke to the updated status. A keystroke's paint waits for
+//   the display's next frame, which comes at any time in 16 ms, so it is
+//   not timed;
+// - the site's bytes without its images, against 32 KiB.
+// Every load is made twice, served as any static host serves it and served
+// cross-origin isolated: only an isolated page's clock is finer than
+// 100 µs, which is a tenth of a keystroke's time. A benchmark, not a test:
+// it prints figures and checks nothing.
 // node tests/web/bench.mjs SITE_DIR [LOADS]
 import { readdirSync, statSync } from "node:fs";
 import { dirname, extname, join } from "node:path";
@@ -30,8 +34,8 @@ for (const [serving, headers] of [["as hosted", {}], ["isolated", isolation]]) {
     serving,
     servers: [site, fixtures],
     pages: [
-      { url: `${site.url}index.html${fragment}`, toResult: [], toPainted: [], toStatus: [] },
-      { url: `${fixtures.url}bench_baseline.html${fragment}`, toResult: [], toPainted: [], toStatus: [] },
+      { url: `${site.url}index.html${fragment}`, toResult: [], toPainted: [], toFirstPaint: [], toStatus: [] },
+      { url: `${fixtures.url}bench_baseline.html${fragment}`, toResult: [], toPainted: [], toFirstPaint: [], toStatus: [] },
     ],
   });
 }
@@ -69,6 +73,8 @@ async function measure(target) {
     await page.waitForFunction(() => window.benchPainted !== undefined, null, { timeout: 20000 });
     target.toResult.push(await page.evaluate(() => window.benchShown));
     target.toPainted.push(await page.evaluate(() => window.benchPainted));
+    const firstPaint = await page.waitForFunction(() => performance.getEntriesByName("first-contentful-paint")[0]?.startTime);
+    target.toFirstPaint.push(await firstPaint.jsonValue());
     await page.focus("#old-shift");
     await page.keyboard.press("End");
     await page.keyboard.press("0");
@@ -98,6 +104,7 @@ for (const { serving, pages: [page, baseline] } of servings) {
   console.log(`served ${serving}:`);
   row("link to result in the page", median(page.toResult), median(baseline.toResult), 2);
   row("link to result painted", median(page.toPainted), median(baseline.toPainted), 2);
+  row("link to first contentful paint", median(page.toFirstPaint), median(baseline.toFirstPaint), 2);
   row("keystroke to updated status", median(page.toStatus), median(baseline.toStatus), 3);
 }
 
