@@ -36,13 +36,12 @@
     };
   }
 
-  // What neither the first result nor its first paint waits for.
-  function whenIdle(task) {
-    if ("requestIdleCallback" in window) {
-      requestIdleCallback(task);
-    } else {
-      setTimeout(task);
-    }
+  // What neither the first result nor its first paint waits for: a task
+  // posted from a frame's callback runs once that frame is painted (in a
+  // tab opened behind others, once it is shown). The two calls cost a
+  // quarter of a first requestIdleCallback, which takes 0.17 ms.
+  function afterFirstPaint(task) {
+    requestAnimationFrame(() => setTimeout(task));
   }
 
   function showWithoutCore(cause) {
@@ -69,8 +68,8 @@
     }
     chosen.row = row;
     chosen.processId = processId;
-    chosen.cells = row < 0 || processId < 0 ? [] : document.querySelectorAll(
-      `#tables tbody > tr:nth-child(${row + 1}) > td:nth-child(${processId + 2})`);
+    chosen.cells = row < 0 || processId < 0 ? [] : Array.from(byId("tables").children,
+      (table) => table.tBodies[0].rows[row].cells[processId + 1]);
     for (const cell of chosen.cells) {
       cell.setAttribute("aria-current", "true");
     }
@@ -177,10 +176,10 @@
     fillFromLink();
     document.documentElement.setAttribute("data-ready", "true");
     // The engine runs this code much faster the third time than the second,
-    // and the first keystroke would be its second run. So once the browser
-    // is idle the page answers what it holds once more: nothing changed,
-    // nothing is drawn.
-    whenIdle(update);
+    // and the first keystroke would be its second run. So once the page is
+    // painted it answers what it holds once more: nothing changed, nothing
+    // is drawn.
+    afterFirstPaint(update);
   }
 
   let core;
@@ -197,8 +196,8 @@
 
   // Installed or opened again offline, a hosted page comes from its own
   // cache; from disk there is nothing to cache. Merely asking for the
-  // service worker costs half a millisecond, so it waits until idle.
-  whenIdle(() => {
+  // service worker costs half a millisecond, so it waits for the paint.
+  afterFirstPaint(() => {
     if ((location.protocol === "https:" || location.protocol === "http:") && "serviceWorker" in navigator) {
       navigator.serviceWorker.register("sw.js").catch(() => {});
     }

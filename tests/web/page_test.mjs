@@ -358,7 +358,7 @@ const checks = {
   // leave it alone.
   async status_only_when_changed(url) {
     // Opened from a link, the page draws its answer as it is parsed and then
-    // writes nothing more, idle or not, until a key is pressed.
+    // writes nothing more, once painted or idle, until a key is pressed.
     await withPage(`${url}#old-shift=3&ram-freq=800&speedo=1708`, async (page) => {
       const writes = await page.evaluate(() => new Promise((done) => {
         requestIdleCallback(() => setTimeout(() => done(window.writesOnceParsed), 100));
