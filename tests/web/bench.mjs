@@ -26,6 +26,7 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 const fragment = "#old-shift=3&ram-freq=800&speedo=1708";
 
 const isolation = { "cross-origin-opener-policy": "same-origin", "cross-origin-embedder-policy": "require-corp" };
+const timesOf = (url) => ({ url, toResult: [], toPainted: [], toFirstPaint: [], toStatus: [] });
 const servings = [];
 for (const [serving, headers] of [["as hosted", {}], ["isolated", isolation]]) {
   const site = await serve(siteDir, headers);
@@ -33,10 +34,7 @@ for (const [serving, headers] of [["as hosted", {}], ["isolated", isolation]]) {
   servings.push({
     serving,
     servers: [site, fixtures],
-    pages: [
-      { url: `${site.url}index.html${fragment}`, toResult: [], toPainted: [], toFirstPaint: [], toStatus: [] },
-      { url: `${fixtures.url}bench_baseline.html${fragment}`, toResult: [], toPainted: [], toFirstPaint: [], toStatus: [] },
-    ],
+    pages: [timesOf(`${site.url}index.html${fragment}`), timesOf(`${fixtures.url}bench_baseline.html${fragment}`)],
   });
 }
 
