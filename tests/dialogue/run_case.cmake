@@ -1,7 +1,8 @@
 # Runs the program once, as a user would, and checks what it wrote and how it
-# ended. Called by CTest with -D for PROGRAM, EMULATOR (may be empty),
-# INPUT_FILE, EXPECTED_FILE, EXPECTED_STATUS, OUTPUT_FILE, ERROR_FILE,
-# COMPARE_OUTPUT and NORMALIZE_LINE_ENDS.
+# ended. Called by CTest with -D for PROGRAM, EMULATOR (may be empty, or a
+# command with its arguments, such as valgrind's), INPUT_FILE, EXPECTED_FILE,
+# EXPECTED_STATUS, OUTPUT_FILE, ERROR_FILE, COMPARE_OUTPUT and
+# NORMALIZE_LINE_ENDS.
 
 execute_process(
     COMMAND ${EMULATOR} ${PROGRAM}
