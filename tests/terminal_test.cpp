@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -113,15 +114,18 @@ std::string Visible(std::string_view written) {
     return shown;
 }
 
-enum class TerminalInput { Terminal, Pipe };
+// Which of the program's standard streams are on the terminal: all three, or
+// all but its input, which is then a pipe, or all but its output, which then
+// goes to a file.
+enum class OnTheTerminal { Everything, AllButInput, AllButOutput };
 
-// The program on a new terminal, its controlling one. With TerminalInput::Pipe
-// only its output and errors go there, and its input is a pipe.
+// The program on a new terminal, its controlling one. With
+// OnTheTerminal::AllButOutput its output goes to `outputFile`.
 ProgramRun StartOnTerminal(std::vector<std::string> command = ProgramCommand(),
-                           TerminalInput input = TerminalInput::Terminal) {
+                           OnTheTerminal streams = OnTheTerminal::Everything, int outputFile = -1) {
     ProgramRun run;
     int answers[2] = {-1, -1};
-    if (input == TerminalInput::Pipe && pipe(answers) != 0) {
+    if (streams == OnTheTerminal::AllButInput && pipe(answers) != 0) {
         return run;
     }
     const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
@@ -140,12 +144,12 @@ ProgramRun StartOnTerminal(std::vector<std::string> command = ProgramCommand(),
         setsid();
         const int user = open(side.c_str(), O_RDWR);
         ioctl(user, TIOCSCTTY, 0);
-        dup2(input == TerminalInput::Pipe ? answers[0] : user, STDIN_FILENO);
-        dup2(user, STDOUT_FILENO);
+        dup2(streams == OnTheTerminal::AllButInput ? answers[0] : user, STDIN_FILENO);
+        dup2(streams == OnTheTerminal::AllButOutput ? outputFile : user, STDOUT_FILENO);
         dup2(user, STDERR_FILENO);
         close(user);
         close(terminal);
-        if (input == TerminalInput::Pipe) {
+        if (streams == OnTheTerminal::AllButInput) {
             close(answers[0]);
             close(answers[1]);
         }
@@ -153,7 +157,7 @@ ProgramRun StartOnTerminal(std::vector<std::string> command = ProgramCommand(),
     }
     run.fromProgram = terminal;
     run.toProgram = terminal;
-    if (input == TerminalInput::Pipe) {
+    if (streams == OnTheTerminal::AllButInput) {
         close(answers[0]);
         run.toProgram = answers[1];
     }
@@ -270,6 +274,34 @@ std::string ReadUntil(ProgramRun& run, std::string_view text,
     const std::size_t taken = found == std::string::npos ? unread.size() : found + text.size();
     run.looked += taken;
     return unread.substr(0, taken);
+}
+
+// Whether the program's side of the terminal has left line editing, waiting
+// up to the patience for it. Wine's console does so once it is ready to read
+// keys; keys typed before that would be edited into lines by the terminal,
+// whose line end the console then takes for Ctrl-J, not Enter.
+bool TakesKeysOneByOne(const ProgramRun& run) {
+    const auto deadline = Clock::now() + PatienceForOutput;
+    termios modes{};
+    while (Clock::now() < deadline) {
+        if (tcgetattr(run.fromProgram, &modes) == 0 && (modes.c_lflag & ICANON) == 0) {
+            return true;
+        }
+        usleep(1000);
+    }
+    return false;
+}
+
+// Everything written to `file`.
+std::string WrittenTo(std::FILE* file) {
+    std::string written;
+    char buffer[256];
+    ssize_t got = 0;
+    while ((got = pread(fileno(file), buffer, sizeof buffer, static_cast<off_t>(written.size()))) >
+           0) {
+        written.append(buffer, static_cast<std::size_t>(got));
+    }
+    return written;
 }
 
 void Type(const ProgramRun& run, std::string_view keys) {
@@ -496,7 +528,7 @@ TEST(NoPauseOnAWindowsConsole, WhenStartedFromAShell) {
 TEST(NoPauseOnAWindowsConsole, WhenItsInputIsAPipe) {
     // Alone on its console, but answered by a script: the console shows the
     // dialogue, and nothing more is to be read from it.
-    ProgramRun run = StartOnTerminal(ProgramCommand(), TerminalInput::Pipe);
+    ProgramRun run = StartOnTerminal(ProgramCommand(), OnTheTerminal::AllButInput);
     ASSERT_GT(run.child, 0);
     Type(run, "3\r\n800\r\n1708\r\n");
     close(run.toProgram);
@@ -508,6 +540,24 @@ TEST(NoPauseOnAWindowsConsole, WhenItsInputIsAPipe) {
     EXPECT_EQ(ReadUntil(run, "\x01", std::chrono::milliseconds{1000}), "")
         << "shown after the verdict";
     Finish(run);
+}
+
+TEST(NoPauseOnAWindowsConsole, WhenItsOutputGoesToAFile) {
+    // Alone on its console and answered there, but what it writes goes to a
+    // file: a pause would wait for an Enter that its message, in the file,
+    // never asked for.
+    std::FILE* output = std::tmpfile();
+    ASSERT_NE(output, nullptr);
+    ProgramRun run = StartOnTerminal(ProgramCommand(), OnTheTerminal::AllButOutput, fileno(output));
+    ASSERT_GT(run.child, 0);
+    ASSERT_TRUE(TakesKeysOneByOne(run));
+    Type(run, "3\r800\r1708\r");
+    EXPECT_EQ(ExitStatusOf(run), 0) << "still running after the last answer";
+    Finish(run);
+    EXPECT_EQ(WrittenTo(output),
+              "Enter old dvb shift: Enter max ram freq (MHz): Enter soc speedo: "
+              "New dvb table shift: 3");
+    std::fclose(output);
 }
 
 }  // namespace
