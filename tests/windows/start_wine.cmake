@@ -20,3 +20,17 @@ run_step(${WINE} wineboot.exe -i)
 if(NOT status STREQUAL "0")
     message(FATAL_ERROR "wineboot -i failed: ${status}")
 endif()
+# Without a display, wine starts a desktop process whenever a program first
+# needs one (a console does at its first key) and ends it once the last such
+# program has gone, so every test on a console waited for a fresh one, at
+# times for many seconds. A desktop that needs no display, held for the whole
+# run by a program that stays (wine's own notepad, until wine.stop), is
+# there at once for every test.
+run_step(${WINE} reg.exe add "HKCU\\Software\\Wine\\Drivers" /v Graphics /d null /f)
+if(NOT status STREQUAL "0")
+    message(FATAL_ERROR "setting wine's null display driver failed: ${status}")
+endif()
+run_step(${WINE} start.exe notepad.exe)
+if(NOT status STREQUAL "0")
+    message(FATAL_ERROR "starting the program that holds wine's desktop failed: ${status}")
+endif()
