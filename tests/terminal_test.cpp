@@ -29,11 +29,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-// How long output may take to come. Generous: on a console of its own,
-// wine without a display restarts its desktop process at the first key and
-// has been seen to hold the echo back for more than 15 s. Only a failing
-// check waits this long.
-constexpr std::chrono::milliseconds PatienceForOutput{60000};
+// How long output may take to come. Generous for a loaded machine; only a
+// failing check waits this long.
+constexpr std::chrono::milliseconds PatienceForOutput{10000};
 // How long a prompt is watched for anything written after it too early.
 constexpr std::chrono::milliseconds QuietAfterPrompt{150};
 
