@@ -1,3 +1,4 @@
+// Reading one answer as "%i" does, and byte sources over a span of bytes.
 #include "answer_reader.h"
 
 namespace {

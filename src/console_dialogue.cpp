@@ -1,3 +1,4 @@
+// The three questions and the result line over a pair of streams, and standard input that waits.
 #include "console_dialogue.h"
 
 #include <cerrno>

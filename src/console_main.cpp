@@ -1,3 +1,4 @@
+// The console program's main, and on Windows the pause before a window of its own closes.
 #include <cstdio>
 
 #include "console_dialogue.h"

@@ -1,3 +1,4 @@
+// The two DVB tables with their compile-time checks, and the conversion over them.
 #include "dvb_shift.h"
 
 #include <algorithm>
@@ -14,9 +15,6 @@ using DvbTable = DvbEntry[DvbTableSize];
 constexpr std::uint32_t EndRowFrequency = std::numeric_limits<std::uint32_t>::max();
 
 static_assert(MaxRamFrequencyMhz == EndRowFrequency / 1000);
-
-// No table row has this number, so it shows that no row was found.
-constexpr std::uint32_t NoRow = 32;
 
 // What the row search relies on: bands in strictly increasing order, so at
 // most one holds a frequency, and an end row that only bounds the last band.
@@ -78,58 +76,71 @@ static_assert(IsWellFormed(newDvbTable));
 static_assert(ShareBands(oldDvbTable, newDvbTable));
 
 std::uint32_t GetProcessId(std::uint32_t speedo) {
-    if (speedo <= 1597) {
-        return 0;
+    std::uint32_t processId = 0;
+    while (processId < ProcessIdSpeedoLimits.size() && speedo > ProcessIdSpeedoLimits[processId]) {
+        ++processId;
     }
-    if (speedo <= 1708) {
-        return 1;
+    return processId;
+}
+
+std::optional<std::uint32_t> FindRow(std::uint32_t frequency, const DvbEntry* table) {
+    for (std::uint32_t row = 0; row + 1 < DvbTableSize; ++row) {
+        if (frequency >= table[row].frequency && frequency < table[row + 1].frequency) {
+            return row;
+        }
     }
-    return 2;
+    return std::nullopt;
+}
+
+std::int64_t VoltageOf(const DvbEntry* table, std::uint32_t row, std::uint32_t processId,
+                       std::int64_t shift) {
+    return table[row].voltages[processId] + DvbShiftStep * shift;
 }
 
 std::int64_t GetVoltageAndIndex(std::int32_t oldShift, std::uint32_t frequency,
                                 std::uint32_t processId, const DvbEntry* table,
                                 std::uint32_t& index) {
-    for (std::uint32_t row = 0; row + 1 < DvbTableSize; ++row) {
-        if (frequency >= table[row].frequency && frequency < table[row + 1].frequency) {
-            index = row;
-            return table[row].voltages[processId] + DvbShiftStep * oldShift;
-        }
+    const std::optional<std::uint32_t> row = FindRow(frequency, table);
+    if (!row) {
+        return 0;
     }
-    return 0;
+    index = *row;
+    return VoltageOf(table, *row, processId, oldShift);
 }
 
 std::int64_t GetShift(std::int64_t voltage, std::uint32_t processId, const DvbEntry* table,
                       std::uint32_t index) {
-    return (voltage - table[index].voltages[processId]) / DvbShiftStep;
+    return (voltage - VoltageOf(table, index, processId, 0)) / DvbShiftStep;
+}
+
+std::optional<std::uint32_t> FindBand(std::int32_t ramFrequencyMhz) {
+    if (ramFrequencyMhz < 0 || ramFrequencyMhz > MaxRamFrequencyMhz) {
+        return std::nullopt;
+    }
+    return FindRow(static_cast<std::uint32_t>(ramFrequencyMhz) * 1000U, oldDvbTable);
 }
 
 ShiftConversion ExplainShift(std::int32_t oldShift, std::int32_t ramFrequencyMhz,
                              std::int32_t speedo) {
     ShiftConversion conversion;
     conversion.processId = GetProcessId(static_cast<std::uint32_t>(speedo));
-    if (ramFrequencyMhz < 0 || ramFrequencyMhz > MaxRamFrequencyMhz) {
+    conversion.row = FindBand(ramFrequencyMhz);
+    if (!conversion.row) {
         return conversion;
     }
-    const std::uint32_t frequency = static_cast<std::uint32_t>(ramFrequencyMhz) * 1000U;
-    std::uint32_t index = NoRow;
-    const std::int64_t voltage =
-        GetVoltageAndIndex(oldShift, frequency, conversion.processId, oldDvbTable, index);
-    if (index == NoRow) {
+    const std::uint32_t row = *conversion.row;
+    conversion.oldVoltage = VoltageOf(oldDvbTable, row, conversion.processId, oldShift);
+    if (conversion.oldVoltage == 0) {
         return conversion;
     }
-    conversion.row = index;
-    conversion.oldVoltage = voltage;
-    if (voltage == 0) {
-        return conversion;
-    }
-    conversion.exactNewShift = GetShift(voltage, conversion.processId, newDvbTable, index);
+    conversion.exactNewShift =
+        GetShift(conversion.oldVoltage, conversion.processId, newDvbTable, row);
     if (conversion.exactNewShift >= std::numeric_limits<std::int32_t>::min() &&
         conversion.exactNewShift <= std::numeric_limits<std::int32_t>::max()) {
         conversion.newShift = static_cast<std::int32_t>(conversion.exactNewShift);
     }
     conversion.newVoltage =
-        newDvbTable[index].voltages[conversion.processId] + DvbShiftStep * conversion.exactNewShift;
+        VoltageOf(newDvbTable, row, conversion.processId, conversion.exactNewShift);
     return conversion;
 }
 

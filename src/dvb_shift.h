@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <tuple>
 
 // One row of a DVB table: a band of RAM frequencies and its voltage for each
 // process id. The band runs from `frequency` up to, not including, the next
@@ -26,14 +27,29 @@ extern const DvbEntry newDvbTable[];
 // One DVB shift step, in the tables' voltage unit.
 inline constexpr std::int64_t DvbShiftStep = 25;
 
+// The highest speedo of each process id but the last, in increasing order:
+// a speedo up to the first selects process id 0, up to the second 1, and
+// any above the last (a negative answer's bits among them) the last id.
+inline constexpr std::array<std::uint32_t, 2> ProcessIdSpeedoLimits = {1597, 1708};
+static_assert(ProcessIdSpeedoLimits[0] < ProcessIdSpeedoLimits[1]);
+static_assert(ProcessIdSpeedoLimits.size() + 1 == std::tuple_size_v<decltype(DvbEntry::voltages)>,
+              "one process id per voltage column");
+
 // The column of a row's voltages that a SoC speedo value selects: 0, 1 or 2.
 std::uint32_t GetProcessId(std::uint32_t speedo);
+
+// The row of `table` whose band holds `frequency` (kHz), if one does.
+std::optional<std::uint32_t> FindRow(std::uint32_t frequency, const DvbEntry* table);
+
+// The voltage `shift` gives on row `row` of `table` for `processId`. It is
+// 64-bit: 25 times a 32-bit shift does not fit 32 bits.
+std::int64_t VoltageOf(const DvbEntry* table, std::uint32_t row, std::uint32_t processId,
+                       std::int64_t shift);
 
 // The voltage that `oldShift` gives in the band holding `frequency` (kHz).
 // On a match `index` receives the row number (0 to 8); otherwise it is left
 // as it was and the result is 0. A matching row can also give exactly 0, so
 // callers tell the two apart by presetting `index` to a value that is no row.
-// The voltage is 64-bit: 25 times a 32-bit shift does not fit 32 bits.
 std::int64_t GetVoltageAndIndex(std::int32_t oldShift, std::uint32_t frequency,
                                 std::uint32_t processId, const DvbEntry* table,
                                 std::uint32_t& index);
@@ -46,6 +62,10 @@ std::int64_t GetShift(std::int64_t voltage, std::uint32_t processId, const DvbEn
 
 // The highest frequency answer, in MHz, whose kHz value still fits 32 bits.
 inline constexpr std::int32_t MaxRamFrequencyMhz = 4294967;
+
+// The old table's row whose band holds a frequency answer in MHz; nothing
+// for one in no band or beyond 32 bits of kHz. Both tables share the row.
+std::optional<std::uint32_t> FindBand(std::int32_t ramFrequencyMhz);
 
 // A conversion and what lies behind it: the process id the speedo selects,
 // the old table's row whose band holds the frequency (if one does) with the

@@ -1,3 +1,4 @@
+// The answer reader on plain byte strings, every byte value before an answer among them.
 #include "answer_reader.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The speedo thresholds, the voltage lookup, the shift arithmetic and the conversion.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -25,20 +26,40 @@ TEST(GetProcessId, SpeedoThresholds) {
     }
 }
 
-TEST(GetVoltageAndIndex, BandEdgesOfTheOldTable) {
+// The voltage and the row for an old shift, a frequency (kHz) and a process
+// id: the old table's band edges, each shift step worth 25, a matching row
+// that gives exactly 0, and shifts at both ends of 32 bits, exact.
+TEST(GetVoltageAndIndex, VoltageAndRowOfEachCase) {
     struct Case {
+        std::int32_t oldShift;
         std::uint32_t frequency;
+        std::uint32_t processId;
         std::int64_t voltage;
         std::uint32_t index;
     };
-    for (const Case c : {Case{0, 0, Untouched}, Case{203999, 0, Untouched}, Case{204000, 637, 0},
-                         Case{1331199, 637, 0}, Case{1331200, 650, 1}, Case{2665999, 750, 5},
-                         Case{2666000, 775, 6}, Case{3199999, 800, 7}, Case{3200000, 800, 8},
-                         Case{Uint32Max - 1, 800, 8}, Case{Uint32Max, 0, Untouched}}) {
+    for (const Case c : {
+             Case{0, 0, 0, 0, Untouched},
+             Case{0, 203999, 0, 0, Untouched},
+             Case{0, 204000, 0, 637, 0},
+             Case{0, 1331199, 0, 637, 0},
+             Case{0, 1331200, 0, 650, 1},
+             Case{0, 2665999, 0, 750, 5},
+             Case{0, 2666000, 0, 775, 6},
+             Case{0, 3199999, 0, 800, 7},
+             Case{0, 3200000, 0, 800, 8},
+             Case{0, Uint32Max - 1, 0, 800, 8},
+             Case{0, Uint32Max, 0, 0, Untouched},
+             Case{2, 2666000, 1, 800, 6},
+             Case{-3, 3200000, 2, 700, 8},
+             Case{-26, 1331200, 0, 0, 1},
+             Case{Int32Max, 204000, 0, 637 + 25 * std::int64_t{Int32Max}, 0},
+             Case{Int32Min, 204000, 0, 637 + 25 * std::int64_t{Int32Min}, 0},
+         }) {
         std::uint32_t index = Untouched;
-        EXPECT_EQ(GetVoltageAndIndex(0, c.frequency, 0, oldDvbTable, index), c.voltage)
-            << "frequency " << c.frequency;
-        EXPECT_EQ(index, c.index) << "frequency " << c.frequency;
+        EXPECT_EQ(GetVoltageAndIndex(c.oldShift, c.frequency, c.processId, oldDvbTable, index),
+                  c.voltage)
+            << "old shift " << c.oldShift << ", " << c.frequency << " kHz";
+        EXPECT_EQ(index, c.index) << "old shift " << c.oldShift << ", " << c.frequency << " kHz";
     }
 }
 
@@ -66,28 +87,6 @@ TEST(GetVoltageAndIndex, EveryBandStartsAtItsEdgeInBothTables) {
             }
         }
     }
-}
-
-TEST(GetVoltageAndIndex, EachShiftStepIs25) {
-    std::uint32_t index = Untouched;
-    EXPECT_EQ(GetVoltageAndIndex(2, 2666000, 1, oldDvbTable, index), 800);
-    EXPECT_EQ(index, 6U);
-    EXPECT_EQ(GetVoltageAndIndex(-3, 3200000, 2, oldDvbTable, index), 700);
-    EXPECT_EQ(index, 8U);
-}
-
-TEST(GetVoltageAndIndex, AMatchingRowCanGiveZero) {
-    std::uint32_t index = Untouched;
-    EXPECT_EQ(GetVoltageAndIndex(-26, 1331200, 0, oldDvbTable, index), 0);
-    EXPECT_EQ(index, 1U);
-}
-
-TEST(GetVoltageAndIndex, ShiftsAcrossThe32BitRangeAreExact) {
-    std::uint32_t index = Untouched;
-    EXPECT_EQ(GetVoltageAndIndex(Int32Max, 204000, 0, oldDvbTable, index),
-              637 + 25 * std::int64_t{Int32Max});
-    EXPECT_EQ(GetVoltageAndIndex(Int32Min, 204000, 0, oldDvbTable, index),
-              637 + 25 * std::int64_t{Int32Min});
 }
 
 TEST(GetShift, ExpressesAVoltageAgainstTheNewTable) {

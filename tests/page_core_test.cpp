@@ -1,6 +1,7 @@
 // What the web page asks of the core: each field's problem, the verdict and
-// what lies behind it, the tables as drawn, the records' layout; and, for the
-// answers where a form and a console can be compared, the console's verdict.
+// what lies behind it, the tables as drawn, each text at its buffer's edge;
+// and, for the answers where a form and a console can be compared, the
+// console's verdict.
 #include "page_core.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console_dialogue.h"
 
@@ -22,16 +24,57 @@
 
 namespace {
 
-FieldText TextOf(std::string_view text) {
-    return FieldText{text.data(), static_cast<std::uint32_t>(text.size())};
+// Room far beyond any answer the core writes.
+constexpr std::uint32_t AmpleCapacity = 65536;
+
+// The core's answer for three fields, and its members read back by name.
+// Every member name is written once, and no text holds a quote or a
+// backslash, so a member ends at the next quote, or at a comma or brace
+// for a number.
+struct PageAnswer {
+    std::string json;
+
+    // GCC 12 sees a false overlap in "..." + std::string; append instead.
+    static std::string Key(std::string_view name) {
+        return std::string("\"").append(name).append("\":");
+    }
+
+    [[nodiscard]] std::string Text(std::string_view name) const {
+        const std::string key = Key(name).append("\"");
+        const std::size_t at = json.find(key);
+        if (at == std::string::npos) {
+            return std::string("(no text ").append(name).append(")");
+        }
+        const std::size_t from = at + key.size();
+        return json.substr(from, json.find('"', from) - from);
+    }
+
+    // A number, or "null", as written.
+    [[nodiscard]] std::string Value(std::string_view name) const {
+        const std::string key = Key(name);
+        const std::size_t at = json.find(key);
+        if (at == std::string::npos) {
+            return std::string("(no value ").append(name).append(")");
+        }
+        const std::size_t from = at + key.size();
+        return json.substr(from, json.find_first_of(",}", from) - from);
+    }
+};
+
+std::uint32_t AnswerInto(std::string_view oldShift, std::string_view ramFrequency,
+                         std::string_view speedo, char* answer, std::uint32_t capacity) {
+    const std::string fields = std::string(oldShift).append(ramFrequency).append(speedo);
+    return DescribeAnswers(fields.data(), static_cast<std::uint32_t>(oldShift.size()),
+                           static_cast<std::uint32_t>(ramFrequency.size()),
+                           static_cast<std::uint32_t>(speedo.size()), answer, capacity);
 }
 
-PageView Describe(std::string_view oldShift, std::string_view ramFrequency,
-                  std::string_view speedo) {
-    const PageAnswers answers{TextOf(oldShift), TextOf(ramFrequency), TextOf(speedo)};
-    PageView view{};
-    DescribeAnswers(&answers, &view);
-    return view;
+PageAnswer Describe(std::string_view oldShift, std::string_view ramFrequency,
+                    std::string_view speedo) {
+    std::vector<char> answer(AmpleCapacity);
+    const std::uint32_t length =
+        AnswerInto(oldShift, ramFrequency, speedo, answer.data(), AmpleCapacity);
+    return PageAnswer{std::string(answer.data(), length)};
 }
 
 // Windows' C runtime has the POSIX calls too, all but pipe().
@@ -114,8 +157,7 @@ TEST(DescribeAnswers, TheFormAndTheConsoleGiveOneVerdict) {
         std::string what;
         what.append(c.oldShift, 0, 12).append(", ").append(c.ramFrequency).append(", ");
         what.append(c.speedo);
-        EXPECT_EQ(std::string_view(Describe(c.oldShift, c.ramFrequency, c.speedo).statusLine),
-                  c.line)
+        EXPECT_EQ(Describe(c.oldShift, c.ramFrequency, c.speedo).Text("statusLine"), c.line)
             << what;
         EXPECT_EQ(ConsoleVerdict(c.oldShift + "\n" + c.ramFrequency + "\n" + c.speedo + "\n"),
                   c.line)
@@ -142,152 +184,163 @@ TEST(DescribeAnswers, EachFieldSaysWhatIsWrongWithIt) {
              Case{"4294967", ""},
              Case{"4294968", "in no band: above 4294967 MHz its kHz do not fit 32 bits"},
          }) {
-        const PageView view = Describe("3", c.ramFrequency, "1708");
-        EXPECT_EQ(std::string_view(view.ramFrequencyProblem), c.problem) << c.ramFrequency;
-        EXPECT_EQ(std::string_view(view.oldShiftProblem), "") << c.ramFrequency;
-        EXPECT_EQ(std::string_view(view.speedoProblem), "") << c.ramFrequency;
+        const PageAnswer answer = Describe("3", c.ramFrequency, "1708");
+        EXPECT_EQ(answer.Text("ramFrequencyProblem"), c.problem) << c.ramFrequency;
+        EXPECT_EQ(answer.Text("oldShiftProblem"), "") << c.ramFrequency;
+        EXPECT_EQ(answer.Text("speedoProblem"), "") << c.ramFrequency;
     }
-    EXPECT_EQ(std::string_view(Describe("3.5", "800", "1708").oldShiftProblem),
-              "text after the number");
-    EXPECT_EQ(std::string_view(Describe("3", "800", "-").speedoProblem), "no number");
+    EXPECT_EQ(Describe("3.5", "800", "1708").Text("oldShiftProblem"), "text after the number");
+    EXPECT_EQ(Describe("3", "800", "-").Text("speedoProblem"), "no number");
+}
+
+// A character a person cannot see, or takes for another, is named with its
+// code point; a visible ASCII one speaks for itself.
+TEST(DescribeAnswers, NamesTheCharacterThatStopsAField) {
+    struct Case {
+        std::string speedo;
+        std::string_view problem;
+    };
+    for (const Case& c : {
+             Case{"1708\xC2\xA0", "text after the number: a no-break space, U+00A0"},
+             Case{"\xC2\xA0"
+                  "1708",
+                  "no number: a no-break space, U+00A0"},
+             Case{"1708\xE2\x80\x8B", "text after the number: a zero-width space, U+200B"},
+             Case{"\xEF\xBB\xBF"
+                  "1708",
+                  "no number: a zero-width no-break space, U+FEFF"},
+             Case{"\xE2\x88\x92"
+                  "5",
+                  "no number: a minus sign, U+2212"},
+             Case{"17O8", "text after the number: the letter O, U+004F"},
+             Case{"\xEF\xBC\x91\xEF\xBC\x97\xEF\xBC\x90\xEF\xBC\x98",
+                  "no number: full-width digits (U+FF11), which are not the digits 0 to 9"},
+             Case{"08",
+                  "text after the number: a leading 0 makes the number octal, and 8 is not "
+                  "an octal digit"},
+             Case{"-0779",
+                  "text after the number: a leading 0 makes the number octal, and 9 is "
+                  "not an octal digit"},
+             Case{"0 8", "text after the number"},
+             Case{"0x8", ""},
+             Case{"1708\xC3\xA9", "text after the number: the character \xC3\xA9, U+00E9"},
+             Case{"1708\xF0\x9F\x98\x80",
+                  "text after the number: the character \xF0\x9F\x98\x80, U+1F600"},
+             Case{"1708\xCC\x81", "text after the number: the character U+0301"},
+             Case{std::string("1708\0", 5), "text after the number: a NUL, U+0000"},
+             Case{"1708\x01", "text after the number: a control character, U+0001"},
+             Case{"-\t1", "no number"},
+             // Bytes that are no UTF-8: not sent by a browser, named all the same.
+             Case{"1708\xFF", "text after the number: the byte 0xFF, which is no UTF-8 character"},
+             Case{"1708\xC3", "text after the number: the byte 0xC3, which is no UTF-8 character"},
+             Case{"1708\xE0\x80\xB0",
+                  "text after the number: the byte 0xE0, which is no UTF-8 character"},
+             Case{"1708\xED\xA0\x80",
+                  "text after the number: the byte 0xED, which is no UTF-8 character"},
+         }) {
+        EXPECT_EQ(Describe("3", "800", c.speedo).Text("speedoProblem"), c.problem) << c.speedo;
+    }
 }
 
 TEST(DescribeAnswers, NoVerdictUntilEveryFieldHoldsText) {
-    for (const PageView& view : {Describe("", "", ""), Describe("3", "800", ""),
-                                 Describe("", "800", "1708"), Describe("abc", "", "1708")}) {
-        EXPECT_EQ(view.verdict, VerdictNotYet);
-        EXPECT_EQ(std::string_view(view.statusLine), "");
+    for (const PageAnswer& answer : {Describe("", "", ""), Describe("3", "800", ""),
+                                     Describe("", "800", "1708"), Describe("abc", "", "1708")}) {
+        EXPECT_EQ(answer.Text("verdict"), "none") << answer.json;
+        EXPECT_EQ(answer.Text("statusLine"), "") << answer.json;
     }
     // White space is text: the console, given it, would say its verdict.
-    const PageView view = Describe(" ", "800", "1708");
-    EXPECT_EQ(view.verdict, VerdictInvalid);
-    EXPECT_EQ(std::string_view(view.statusLine), "Invalid values!");
+    const PageAnswer answer = Describe(" ", "800", "1708");
+    EXPECT_EQ(answer.Text("verdict"), "invalid");
+    EXPECT_EQ(answer.Text("statusLine"), "Invalid values!");
 }
 
 TEST(DescribeAnswers, WhatLiesBehindTheVerdict) {
     struct Case {
         const char* answers[3];
-        std::int32_t verdict;
-        std::int32_t row;
-        std::int32_t processId;
-        std::string_view band;
-        std::string_view speedoRange;
-        std::string_view oldVoltage;
-        std::string_view newVoltage;
+        std::string_view verdict, row, processId, band, speedoRange, oldVoltage, newVoltage;
     };
+    // clang-format off
     for (const Case& c : {
-             Case{{"2", "2666", "1600"},
-                  VerdictResult,
-                  6,
-                  1,
-                  "row 6: 2666 to 2932 MHz",
-                  "1598 to 1708",
-                  "800",
-                  "800"},
-             Case{{"3", "800", "1708"},
-                  VerdictResult,
-                  0,
-                  1,
-                  "row 0: 204 to 1331 MHz",
-                  "1598 to 1708",
-                  "712",
-                  "712"},
-             Case{{"0", "1332", "0"},
-                  VerdictResult,
-                  1,
-                  0,
-                  "row 1: 1332 to 1599 MHz",
-                  "0 to 1597",
-                  "650",
-                  "650"},
-             Case{{"-31", "4294967", "-1"},
-                  VerdictInvalid,
-                  8,
-                  2,
-                  "row 8: 3200 to 4294967 MHz",
-                  "1709 and above, or negative",
-                  "0",
-                  ""},
-             // No band: the speedo's column is still known.
-             Case{{"0", "-1", "1800"},
-                  VerdictInvalid,
-                  -1,
-                  2,
-                  "",
-                  "1709 and above, or negative",
-                  "",
-                  ""},
-             Case{{"0", "100", "0"}, VerdictInvalid, -1, 0, "", "0 to 1597", "", ""},
-             // The frequency alone gives the band, before the others are numbers.
-             Case{{"x", "2933", ""}, VerdictNotYet, 7, -1, "row 7: 2933 to 3199 MHz", "", "", ""},
-         }) {
-        const PageView view = Describe(c.answers[0], c.answers[1], c.answers[2]);
-        const std::string what =
-            std::string(c.answers[0]) + ", " + c.answers[1] + ", " + c.answers[2];
-        EXPECT_EQ(view.verdict, c.verdict) << what;
-        EXPECT_EQ(view.row, c.row) << what;
-        EXPECT_EQ(view.processId, c.processId) << what;
-        EXPECT_EQ(std::string_view(view.band), c.band) << what;
-        EXPECT_EQ(std::string_view(view.speedoRange), c.speedoRange) << what;
-        EXPECT_EQ(std::string_view(view.oldVoltage), c.oldVoltage) << what;
-        EXPECT_EQ(std::string_view(view.newVoltage), c.newVoltage) << what;
+        Case{{"2", "2666", "1600"}, "result", "6", "1", "row 6: 2666 to 2932 MHz", "1598 to 1708", "800", "800"},
+        Case{{"3", "800", "1708"}, "result", "0", "1", "row 0: 204 to 1331 MHz", "1598 to 1708", "712", "712"},
+        Case{{"0", "1332", "0"}, "result", "1", "0", "row 1: 1332 to 1599 MHz", "0 to 1597", "650", "650"},
+        Case{{"-31", "4294967", "-1"}, "invalid", "8", "2", "row 8: 3200 to 4294967 MHz", "1709 and above, or negative", "0", "null"},
+        // No band: the speedo's column is still known.
+        Case{{"0", "-1", "1800"}, "invalid", "null", "2", "", "1709 and above, or negative", "null", "null"},
+        Case{{"0", "100", "0"}, "invalid", "null", "0", "", "0 to 1597", "null", "null"},
+        // The frequency alone gives the band, before the others are numbers.
+        Case{{"x", "2933", ""}, "none", "7", "null", "row 7: 2933 to 3199 MHz", "", "null", "null"},
+    }) {
+        // clang-format on
+        const PageAnswer answer = Describe(c.answers[0], c.answers[1], c.answers[2]);
+        EXPECT_EQ(answer.Text("verdict"), c.verdict) << answer.json;
+        EXPECT_EQ(answer.Value("row"), c.row) << answer.json;
+        EXPECT_EQ(answer.Value("processId"), c.processId) << answer.json;
+        EXPECT_EQ(answer.Text("band"), c.band) << answer.json;
+        EXPECT_EQ(answer.Text("speedoRange"), c.speedoRange) << answer.json;
+        EXPECT_EQ(answer.Value("oldVoltage"), c.oldVoltage) << answer.json;
+        EXPECT_EQ(answer.Value("newVoltage"), c.newVoltage) << answer.json;
     }
 }
 
 TEST(DescribeAnswers, ExplainsAVerdictTheFieldsCannot) {
-    EXPECT_EQ(std::string_view(Describe("-26", "1400", "0").explanation),
+    EXPECT_EQ(Describe("-26", "1400", "0").Text("explanation"),
               "An old shift of -26 takes the old table's voltage for 1400 MHz and speedo 0 to "
               "exactly 0, which is no voltage to carry over.");
-    EXPECT_EQ(std::string_view(Describe("-2147483648", "3200", "0").explanation),
+    EXPECT_EQ(Describe("-2147483648", "3200", "0").Text("explanation"),
               "An old shift of -2147483648 at 3200 MHz and speedo 0 needs a new shift of "
               "-2147483658, beyond the 32 bits a shift is carried in.");
-    for (const PageView& view :
+    for (const PageAnswer& answer :
          {Describe("3", "800", "1708"), Describe("3", "100", "1708"), Describe("x", "800", "0")}) {
-        EXPECT_EQ(std::string_view(view.explanation), "");
+        EXPECT_EQ(answer.Text("explanation"), "") << answer.json;
     }
 }
 
-TEST(DescribeTableRow, TheBandRowsAsDrawn) {
-    PageTableRow row{};
-    ASSERT_EQ(DescribeTableRow(0, 0, &row), 1);
-    EXPECT_EQ(std::string_view(row.fromMhz), "204");
-    EXPECT_EQ(row.voltages[0], 637);
-    ASSERT_EQ(DescribeTableRow(0, 1, &row), 1);
-    EXPECT_EQ(std::string_view(row.fromMhz), "1331.2");
-    ASSERT_EQ(DescribeTableRow(1, 8, &row), 1);
-    EXPECT_EQ(std::string_view(row.fromMhz), "3200");
-    EXPECT_EQ(row.voltages[0], 1050);
-    EXPECT_EQ(row.voltages[2], 1000);
-    EXPECT_EQ(DescribeTableRow(0, 9, &row), 0);
-    EXPECT_EQ(DescribeTableRow(1, -1, &row), 0);
+TEST(DescribeTables, TheBandRowsAsDrawn) {
+    std::vector<char> buffer(AmpleCapacity);
+    const std::string tables(buffer.data(), DescribeTables(buffer.data(), AmpleCapacity));
+    EXPECT_EQ(tables.rfind(R"({"oldTable":[{"fromMhz":"204","voltages":[637,637,637]},)"
+                           R"({"fromMhz":"1331.2","voltages":[650,637,637]},)",
+                           0),
+              0U)
+        << tables;
+    EXPECT_NE(tables.find(R"({"fromMhz":"3200","voltages":[800,800,775]}],"newTable":[)"),
+              std::string::npos)
+        << tables;
+    EXPECT_TRUE(tables.ends_with(R"({"fromMhz":"3200","voltages":[1050,1025,1000]}]})")) << tables;
+    // Nine band rows in each table; the end row is never drawn.
+    std::size_t rows = 0;
+    for (std::size_t at = tables.find("fromMhz"); at != std::string::npos;
+         at = tables.find("fromMhz", at + 1)) {
+        ++rows;
+    }
+    EXPECT_EQ(rows, 18U);
 }
 
-// What the page's script relies on to find a field by its name.
-TEST(RecordFields, NameEveryFieldWhereItLies) {
-    const RecordField* view = RecordFields(RecordView);
-    ASSERT_NE(view, nullptr);
-    std::size_t count = 0;
-    for (; view[count].kind != KindEnd; ++count) {
+// A writer of a text, `capacity` bytes at `out`, like the core's two.
+using TextWriter = std::uint32_t (*)(char* out, std::uint32_t capacity);
+
+std::uint32_t LongestAnswerInto(char* out, std::uint32_t capacity) {
+    return AnswerInto("-2147483648", "3200", "0", out, capacity);
+}
+
+// A text that fills its buffer exactly is whole; one byte more is an error,
+// never a text cut short, and nothing is written past the buffer.
+TEST(PageCoreTexts, FitTheirBufferExactlyOrAreAnError) {
+    for (const TextWriter write : {TextWriter{LongestAnswerInto}, TextWriter{DescribeTables}}) {
+        std::vector<char> ample(AmpleCapacity);
+        const std::uint32_t length = write(ample.data(), AmpleCapacity);
+        ASSERT_GT(length, 0U);
+        const std::string text(ample.data(), length);
+        const char guard = '#';
+        std::vector<char> exact(length + 1, guard);
+        EXPECT_EQ(write(exact.data(), length), length) << text;
+        EXPECT_EQ(std::string(exact.data(), length), text);
+        EXPECT_EQ(exact.back(), guard) << text;
+        std::vector<char> shortByOne(length, guard);
+        EXPECT_EQ(write(shortByOne.data(), length - 1), 0U) << text;
+        EXPECT_EQ(shortByOne.back(), guard) << text;
     }
-    EXPECT_EQ(view[count].offset, sizeof(PageView));
-    const auto find = [&](std::string_view name) {
-        for (std::size_t at = 0; at < count; ++at) {
-            if (name == view[at].name) {
-                return view[at];
-            }
-        }
-        return RecordField{};
-    };
-    EXPECT_EQ(find("statusLine").offset, offsetof(PageView, statusLine));
-    EXPECT_EQ(find("statusLine").kind, KindText);
-    EXPECT_EQ(find("statusLine").size, sizeof(PageView::statusLine));
-    EXPECT_EQ(find("processId").offset, offsetof(PageView, processId));
-    EXPECT_EQ(find("processId").kind, KindInt32);
-    const RecordField* answers = RecordFields(RecordAnswers);
-    EXPECT_EQ(std::string_view(answers[3].name), "ramFrequency.length");
-    EXPECT_EQ(answers[3].offset, offsetof(PageAnswers, ramFrequency.length));
-    EXPECT_EQ(answers[2].kind, KindAddress);
-    EXPECT_EQ(RecordFields(3), nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Writes the page as one file: the stylesheet and the two scripts of its
 // template put inline, trimmed; the core's WebAssembly module carried in
-// core.js as base64, with its records' layouts; the two DVB tables as the
+// core.js as base64; the two DVB tables as the
 // core gives them (through core.js, run here as the page runs it); and the
 // Content-Security-Policy allowing exactly the inline pieces by their
 // SHA-256. One file opens as fast as a page can (a fresh browser asks
@@ -64,12 +64,9 @@ function tableHtml(title, rows) {
 }
 const context = vm.createContext({ window: {}, atob, TextDecoder, TextEncoder, WebAssembly });
 vm.runInContext(coreWithWasm, context);
-const pageCore = context.window.dvbShiftCore.load();
-// The records' layouts as this very module gives them, so that the page
-// does not ask for them at every visit.
-const core = replaceOnce(coreWithWasm, "/* @DVB_SHIFT_CORE_LAYOUTS@ */ null", JSON.stringify(pageCore.layouts));
-const scripts = [trimmedScript(core, "core.js"), trimmedScript(read("page.js"), "page.js")];
-const tables = [["Old DVB table", pageCore.tableRows(0)], ["New DVB table", pageCore.tableRows(1)]]
+const { oldTable, newTable } = context.window.dvbShiftCore.load().tables();
+const scripts = [trimmedScript(coreWithWasm, "core.js"), trimmedScript(read("page.js"), "page.js")];
+const tables = [["Old DVB table", oldTable], ["New DVB table", newTable]]
   .map(([title, rows]) => tableHtml(title, rows)).join("\n");
 const style = trimmedStyle(read("style.css"));
 

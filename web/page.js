@@ -75,43 +75,31 @@
     }
   }
 
-  // What lies behind the line: a term shows while it has a text. When the
-  // same terms show as before, only the texts that changed are rewritten.
-  const detailTerms = ["Band", "Process id", "Old shift on the old table", "New shift on the new table"];
-  const detailsShown = { texts: detailTerms.map(() => ""), values: [] };
+  // What lies behind the line: each term stands in the markup and shows
+  // while its value has a text.
+  function shownDetail(id) {
+    const show = shownText(id);
+    let hidden = true;
+    return (text) => {
+      show(text);
+      if (hidden !== (text === "")) {
+        hidden = text === "";
+        byId(id).hidden = hidden;
+        byId(id).previousElementSibling.hidden = hidden;
+      }
+    };
+  }
+  const details = {
+    band: shownDetail("band"),
+    speedoRange: shownDetail("speedo-range"),
+    oldVoltage: shownDetail("old-voltage"),
+    newVoltage: shownDetail("new-voltage"),
+  };
   function drawDetails(view) {
-    const texts = [
-      view.band,
-      view.processId >= 0 ? `${view.processId} (speedo ${view.speedoRange})` : "",
-      view.oldVoltage && `voltage ${view.oldVoltage}`,
-      view.newVoltage && `voltage ${view.newVoltage}`,
-    ];
-    const { texts: shown, values } = detailsShown;
-    let sameTerms = true;
-    for (let term = 0; term < texts.length; term += 1) {
-      sameTerms &&= (texts[term] === "") === (shown[term] === "");
-    }
-    detailsShown.texts = texts;
-    if (sameTerms) {
-      for (let term = 0; term < texts.length; term += 1) {
-        if (texts[term] !== shown[term]) {
-          values[term].firstChild.data = texts[term];
-        }
-      }
-      return;
-    }
-    const items = [];
-    values.length = 0;
-    texts.forEach((text, term) => {
-      if (text !== "") {
-        const dt = document.createElement("dt");
-        dt.textContent = detailTerms[term];
-        values[term] = document.createElement("dd");
-        values[term].textContent = text;
-        items.push(dt, values[term]);
-      }
-    });
-    byId("details").replaceChildren(...items);
+    details.band(view.band);
+    details.speedoRange(view.processId === null ? "" : `${view.processId} (speedo ${view.speedoRange})`);
+    details.oldVoltage(view.oldVoltage === null ? "" : `voltage ${view.oldVoltage}`);
+    details.newVoltage(view.newVoltage === null ? "" : `voltage ${view.newVoltage}`);
   }
 
   // The link: the three answers in the fragment, as URLSearchParams writes them.
@@ -144,7 +132,7 @@
       showStatus(view.statusLine);
       showExplanation(view.explanation);
       drawDetails(view);
-      markChosen(view.row, view.processId);
+      markChosen(view.row ?? -1, view.processId ?? -1);
     }
 
     function fillFromLink() {

@@ -139,7 +139,7 @@ const checks = {
         { answers: ["-0x3", "3200", "1597"], status: "New dvb table shift: -13" },
         // Pasted text: a NUL is a byte after the number, as on the console,
         // and a field may be far longer than any buffer.
-        { answers: ["3\u0000abc", "800", "1708"], status: invalid, problem: ["#old-shift-problem", "text after the number"] },
+        { answers: ["3\u0000abc", "800", "1708"], status: invalid, problem: ["#old-shift-problem", "text after the number: a NUL, U+0000"] },
         { answers: [`${"0".repeat(4095)}3`, "800", "1708"], status: "New dvb table shift: 3" },
         { answers: [`3${" ".repeat(5000)}`, "800", "1708"], status: "New dvb table shift: 3" },
         { answers: ["3", "800", `${" ".repeat(5000)}1708${"\t".repeat(5000)}`], status: "New dvb table shift: 3" },
@@ -176,7 +176,7 @@ const checks = {
           const rowMarked = (row) => [...row.cells].every((cell) => background(cell) !== background(row.closest("table")));
           const tables = [...document.querySelectorAll("#tables table")];
           return {
-            details: [...document.querySelectorAll("#details dd")].map((item) => item.textContent),
+            details: [...document.querySelectorAll("#details dd:not([hidden])")].map((item) => item.textContent),
             chosen: tables.flatMap((table) => [...table.querySelectorAll("td")]
               .filter((cell) => background(cell) !== background(cell.parentElement.cells[0]))
               .map((cell) => ({ text: cell.textContent, current: cell.getAttribute("aria-current"), rowChosen: rowMarked(cell.parentElement) }))),
@@ -662,6 +662,36 @@ const checks = {
     } finally {
       host.close();
     }
+  },
+
+  // Fields of characters beyond ASCII, pasted: the core is handed their
+  // UTF-8 bytes, however many, and names the character that stops each
+  // field, while the fields after it still reach it whole.
+  async multibyte_fields(url) {
+    await withPage(url, async (page) => {
+      const invalid = "Invalid values!";
+      const cases = [
+        { answers: ["\u20ac".repeat(120000), "800", "1708"], problems: ["no number: the character \u20ac, U+20AC", "", ""] },
+        { answers: ["3\u00e9", "800", "1708"], problems: ["text after the number: the character \u00e9, U+00E9", "", ""] },
+        { answers: ["3", "800\u{1f600}", "1708"], problems: ["", "text after the number: the character \u{1f600}, U+1F600", ""] },
+        { answers: ["3", "800", "\uff11\uff17\uff10\uff18"], problems: ["", "", "no number: full-width digits (U+FF11), which are not the digits 0 to 9"] },
+        { answers: ["3", "800", "1708\u00a0"], problems: ["", "", "text after the number: a no-break space, U+00A0"] },
+        { answers: ["08", "800", "1708"], problems: ["text after the number: a leading 0 makes the number octal, and 8 is not an octal digit", "", ""] },
+      ];
+      for (const c of cases) {
+        const what = named(c.answers);
+        expectEqual(await statusFor(page, c.answers), invalid, what);
+        const state = await pageState(page);
+        expectEqual(JSON.stringify(state.problems), JSON.stringify(c.problems), `${what}: each field's problem`);
+        // What the fields after the first give is still shown: the band of
+        // 800 MHz and the speedo's range, where they hold numbers.
+        const details = await page.$$eval("#details dd:not([hidden])", (items) => items.map((item) => item.textContent));
+        expectEqual(details.includes("row 0: 204 to 1331 MHz"), c.problems[1] === "", `${what}: the band (${details})`);
+        expectEqual(details.includes("1 (speedo 1598 to 1708)"), c.problems[2] === "", `${what}: the speedo range (${details})`);
+      }
+      // After the largest field, a small answer is still read afresh.
+      expectEqual(await statusFor(page, ["3", "800", "1708"]), "New dvb table shift: 3", "a result after them");
+    });
   },
 
   async screenshots(url) {
