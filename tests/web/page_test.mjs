@@ -200,10 +200,15 @@ const checks = {
     });
   },
 
+  // From disk the page answers, and asks for nothing it cannot have there
+  // (a manifest, a worker): nothing shows in the console.
   async opened_from_disk() {
     const url = pathToFileURL(join(resolve(siteDir), "index.html")).href;
     await withPage(url, async (page) => {
       expectEqual(await statusFor(page, ["3", "800", "1708"]), "New dvb table shift: 3", "over file://");
+      await page.waitForTimeout(500);
+    }, {
+      prepare: (page) => page.on("console", (message) => failures.push(`console ${message.type()}: ${message.text().slice(0, 300)}`)),
     });
   },
 
@@ -572,6 +577,9 @@ const checks = {
       const opened = [
         { open: () => page.reload().then(() => page), answers: ["-0x3", "3200", "1597"], status: "New dvb table shift: -13", what: "reloaded" },
         { open: async () => { const tab = await context.newPage(); await tab.goto(link); return tab; }, status: "New dvb table shift: 3", what: link },
+        // Chat apps and trackers add a query to a link they pass on.
+        { open: async () => { const tab = await context.newPage(); await tab.goto(link.replace("#", "?from=chat#")); return tab; },
+          status: "New dvb table shift: 3", what: "a link with a query" },
       ];
       for (const c of opened) {
         try {
@@ -590,8 +598,11 @@ const checks = {
   },
 
   // A changed site reaches a visitor who has the old one cached: on the next
-  // visit online the new worker caches the new files, even from a host that
-  // lets the browser keep files for an hour, and offline they are what opens.
+  // visit online the changed page shows at once and the new worker caches
+  // the new files, even from a host that lets the browser keep files for an
+  // hour, and offline they are what opens. Only the worker's own old cache
+  // goes: another app's on the same host, and a copy of the page in another
+  // folder, keep theirs.
   async site_update() {
     const copy = mkdtempSync(join(tmpdir(), "dvb-shift-site-"));
     cpSync(siteDir, copy, { recursive: true });
@@ -604,6 +615,8 @@ const checks = {
       await page.waitForSelector("html[data-ready=true]");
       expectEqual(await page.evaluate(() => navigator.serviceWorker.ready.then((ready) => ready.active !== null)), true,
         "a service worker after the first visit");
+      const othersCaches = [`dvb-shift ${host.url}elsewhere/ 0123456789abcdef`, "another app"];
+      await page.evaluate((names) => Promise.all(names.map((name) => caches.open(name))), othersCaches);
       // The site changes on the host: the page marked as a new edition, and
       // the worker written again as the build writes it.
       const pageFile = join(copy, "index.html");
@@ -614,16 +627,18 @@ const checks = {
       const written = spawnSync(process.env.CMAKE ?? "cmake", [`-DSITE_DIR=${copy}`, `-DFILES=${files.join(",")}`,
         `-DTEMPLATE=${join(source, "sw.js.in")}`, "-P", join(source, "service_worker.cmake")], { encoding: "utf8" });
       expectEqual(written.status, 0, `the worker written again ${written.stderr}`);
-      const newCache = readFileSync(join(copy, "sw.js"), "utf8").match(/const cacheName = "([^"]+)"/)[1];
+      const newCache = `dvb-shift ${host.url} ${readFileSync(join(copy, "sw.js"), "utf8").match(/const siteVersion = "([^"]+)"/)[1]}`;
       await page.reload();
       await page.waitForSelector("html[data-ready=true]");
+      expectEqual(await edition(page), "2", "online, the changed page at the first visit after the change");
+      const expectedCaches = JSON.stringify([...othersCaches, newCache].sort());
       // The new worker has taken over once its cache is the only one left.
       let caches = [];
-      for (let tries = 0; tries < 50 && JSON.stringify(caches) !== JSON.stringify([newCache]); tries += 1) {
+      for (let tries = 0; tries < 50 && JSON.stringify(caches) !== expectedCaches; tries += 1) {
         await page.waitForTimeout(200);
-        caches = await page.evaluate(() => globalThis.caches.keys());
+        caches = await page.evaluate(() => globalThis.caches.keys().then((names) => names.sort()));
       }
-      expectEqual(JSON.stringify(caches), JSON.stringify([newCache]), "the new worker's cache, the old one dropped");
+      expectEqual(JSON.stringify(caches), expectedCaches, "the new worker's cache and the others', its old one dropped");
       host.close();
       await context.setOffline(true);
       const tab = await context.newPage();
