@@ -69,8 +69,8 @@ struct Stopper {
 };
 
 struct Field {
-    FieldReading reading;
-    std::int32_t value;
+    FieldReading reading = FieldReading::NoNumber;
+    std::int32_t value = 0;
     std::optional<Stopper> stopper;
 };
 
