@@ -362,10 +362,9 @@ const checks = {
     }
   },
 
-  // A screen reader says the status each time it is written, so it is
-  // written only when its line changes: keystrokes that keep the line
+  // The line is written only when it changes: keystrokes that keep it
   // (white space after a number, an invalid answer made invalid otherwise)
-  // leave it alone.
+  // leave it alone, so that nothing is laid out or painted again.
   async status_only_when_changed(url) {
     // Opened from a link, the page draws its answer as it is parsed and then
     // writes nothing more, once painted or idle, until a key is pressed.
@@ -628,9 +627,11 @@ const checks = {
         `-DTEMPLATE=${join(source, "sw.js.in")}`, "-P", join(source, "service_worker.cmake")], { encoding: "utf8" });
       expectEqual(written.status, 0, `the worker written again ${written.stderr}`);
       const newCache = `dvb-shift ${host.url} ${readFileSync(join(copy, "sw.js"), "utf8").match(/const siteVersion = "([^"]+)"/)[1]}`;
-      await page.reload();
-      await page.waitForSelector("html[data-ready=true]");
-      expectEqual(await edition(page), "2", "online, the changed page at the first visit after the change");
+      // Opened again, as from a link or a bookmark, in a tab of its own.
+      const again = await context.newPage();
+      await again.goto(`${host.url}index.html`);
+      await again.waitForSelector("html[data-ready=true]");
+      expectEqual(await edition(again), "2", "online, the changed page at the first visit after the change");
       const expectedCaches = JSON.stringify([...othersCaches, newCache].sort());
       // The new worker has taken over once its cache is the only one left.
       let caches = [];
@@ -847,8 +848,10 @@ const checks = {
           await page.keyboard.insertText(c.answers[index]);
         }
         if (c.leave === "field") {
-          await page.keyboard.press("Tab");
-          expectEqual(await page.evaluate(() => location.hash), c.hash, `${what}: the fragment at once`);
+          // Back to the field before: the page keeps the focus.
+          await page.keyboard.press("Shift+Tab");
+          const hash = await page.evaluate(() => location.hash);
+          expectEqual(named([hash]), named([c.hash]), `${what}: the fragment at once`);
         } else {
           await page.goto("about:blank");
           await page.goBack();
@@ -919,17 +922,30 @@ const checks = {
     }
   },
 
+  // Screenshots on screen and printed, in both colour schemes; on a small
+  // landscape phone (640x360) the result shows without scrolling once the
+  // answers are typed.
   async screenshots(url) {
     mkdirSync(screenshotDir, { recursive: true });
-    for (const [width, height] of [[320, 640], [360, 740], [1280, 800]]) {
+    const shots = [
+      [320, 640, "light", "screen"], [360, 740, "light", "screen"], [360, 740, "dark", "screen"], [640, 360, "light", "screen"],
+      [1280, 800, "light", "screen"], [1280, 800, "dark", "screen"], [800, 1100, "dark", "print"],
+    ];
+    for (const [width, height, colorScheme, media] of shots) {
       await withPage(url, async (page) => {
         await statusFor(page, ["3", "2933", "1708"]);
-        const file = join(screenshotDir, `page-${width}x${height}.png`);
+        const resultInView = await page.evaluate(() => {
+          const box = document.getElementById("result").getBoundingClientRect();
+          return box.top >= 0 && box.bottom <= window.innerHeight;
+        });
+        expectEqual(resultInView, true, `at ${width}x${height}, the result without scrolling`);
+        await page.emulateMedia({ media });
+        const file = join(screenshotDir, `page-${width}x${height}-${colorScheme}-${media}.png`);
         await page.screenshot({ path: file, fullPage: true });
         const overflow = await page.evaluate(() => document.documentElement.scrollWidth > window.innerWidth);
         expectEqual(overflow, false, `no sideways scrolling at ${width} px`);
         console.log(`screenshot: ${file}`);
-      }, { options: { viewport: { width, height } } });
+      }, { options: { viewport: { width, height }, colorScheme } });
     }
   },
 };
