@@ -64,6 +64,20 @@ window.dvbShiftCore = (() => {
       }
     }
 
+    // Writes a field's UTF-8 bytes at `at` and gives their count. A field
+    // that does not fit in the memory as it is makes it grow by the bytes
+    // that field needs, counted once it is encoded.
+    function put(text, at) {
+      const { read, written } = encoder.encodeInto(text, heapBytes.subarray(at));
+      if (read === text.length) {
+        return written;
+      }
+      const bytes = encoder.encode(text);
+      roomFor(at - fieldsAt + bytes.length);
+      heapBytes.set(bytes, at);
+      return bytes.length;
+    }
+
     function answer(length) {
       if (length === 0) {
         throw new Error("the core's answer did not fit its buffer");
@@ -73,15 +87,11 @@ window.dvbShiftCore = (() => {
 
     // What the core makes of the answers' texts, by name.
     function describe({ oldShift, ramFrequency, speedo }) {
-      const fields = [oldShift, ramFrequency, speedo].map((text) => encoder.encode(text));
-      roomFor(fields[0].length + fields[1].length + fields[2].length);
-      let at = fieldsAt;
-      for (const bytes of fields) {
-        heapBytes.set(bytes, at);
-        at += bytes.length;
-      }
-      return answer(core.DescribeAnswers(fieldsAt, fields[0].length, fields[1].length, fields[2].length,
-        answerAt, answerCapacity));
+      roomFor(0);
+      const oldShiftBytes = put(oldShift, fieldsAt);
+      const ramFrequencyBytes = put(ramFrequency, fieldsAt + oldShiftBytes);
+      const speedoBytes = put(speedo, fieldsAt + oldShiftBytes + ramFrequencyBytes);
+      return answer(core.DescribeAnswers(fieldsAt, oldShiftBytes, ramFrequencyBytes, speedoBytes, answerAt, answerCapacity));
     }
 
     // The band rows of both tables: { oldTable, newTable }, each row with
