@@ -142,7 +142,7 @@
       { id: "ram-freq", answer: "ramFrequency", spoken: "max ram freq" },
       { id: "speedo", answer: "speedo", spoken: "soc speedo" },
     ].map((field) => ({ ...field, input: byId(field.id), showProblem: shownText(`${field.id}-problem`),
-      typedIn: false, due: true, problem: "", invalid: false }));
+      typedIn: false, due: true, problem: "" }));
     const showResult = resultLine();
     const showExplanation = shownText("explanation");
     const sayVerdict = shownText("verdict");
@@ -160,12 +160,11 @@
         const problem = view[`${field.answer}Problem`];
         const shown = field.typedIn && (field.due || field.problem !== "") ? problem : "";
         if (field.problem !== shown) {
+          if ((field.problem === "") !== (shown === "")) {
+            field.input.setAttribute("aria-invalid", String(shown !== ""));
+          }
           field.problem = shown;
           field.showProblem(shown);
-        }
-        if (field.invalid !== (shown !== "")) {
-          field.invalid = shown !== "";
-          field.input.setAttribute("aria-invalid", String(field.invalid));
         }
       }
       showResult(view);
@@ -187,7 +186,6 @@
 
     let pause;
     function typingPaused() {
-      pause = undefined;
       for (const field of fields) {
         field.due = true;
       }
