@@ -34,11 +34,16 @@ constexpr std::uint32_t AmpleCapacity = 65536;
 struct PageAnswer {
     std::string json;
 
+    // GCC 12 sees a false overlap in "..." + std::string; append instead.
+    static std::string Key(std::string_view name) {
+        return std::string("\"").append(name).append("\":");
+    }
+
     [[nodiscard]] std::string Text(std::string_view name) const {
-        const std::string key = "\"" + std::string(name) + "\":\"";
+        const std::string key = Key(name).append("\"");
         const std::size_t at = json.find(key);
         if (at == std::string::npos) {
-            return "(no text " + std::string(name) + ")";
+            return std::string("(no text ").append(name).append(")");
         }
         const std::size_t from = at + key.size();
         return json.substr(from, json.find('"', from) - from);
@@ -46,10 +51,10 @@ struct PageAnswer {
 
     // A number, or "null", as written.
     [[nodiscard]] std::string Value(std::string_view name) const {
-        const std::string key = "\"" + std::string(name) + "\":";
+        const std::string key = Key(name);
         const std::size_t at = json.find(key);
         if (at == std::string::npos) {
-            return "(no value " + std::string(name) + ")";
+            return std::string("(no value ").append(name).append(")");
         }
         const std::size_t from = at + key.size();
         return json.substr(from, json.find_first_of(",}", from) - from);
@@ -58,8 +63,7 @@ struct PageAnswer {
 
 std::uint32_t AnswerInto(std::string_view oldShift, std::string_view ramFrequency,
                          std::string_view speedo, char* answer, std::uint32_t capacity) {
-    const std::string fields =
-        std::string(oldShift) + std::string(ramFrequency) + std::string(speedo);
+    const std::string fields = std::string(oldShift).append(ramFrequency).append(speedo);
     return DescribeAnswers(fields.data(), static_cast<std::uint32_t>(oldShift.size()),
                            static_cast<std::uint32_t>(ramFrequency.size()),
                            static_cast<std::uint32_t>(speedo.size()), answer, capacity);

@@ -14,7 +14,13 @@ extern "C" {
 // a field holds a number only when nothing but white space follows it. It
 // writes what the page shows for them as one JSON object in the
 // `capacity` bytes at `answer`, with no NUL, and returns its length; 0 when
-// the text does not fit, which is never cut short.
+// the text does not fit, which is never cut short. Its members:
+// - "verdict": "none" while a field holds no text, else "result" or "invalid";
+// - texts, "" where there is nothing to say: "statusLine" (the console's last
+//   line), "oldShiftProblem", "ramFrequencyProblem", "speedoProblem",
+//   "explanation" (why three numbers give no result), "band", "speedoRange";
+// - numbers, null where there is none: "row" (the band's, counted from 0),
+//   "processId", "oldVoltage", "newVoltage".
 std::uint32_t DescribeAnswers(const char* fields, std::uint32_t oldShiftLength,
                               std::uint32_t ramFrequencyLength, std::uint32_t speedoLength,
                               char* answer, std::uint32_t capacity);
