@@ -913,7 +913,7 @@ const checks = {
         continue;
       }
       const text = run.stdout.replace(/\s+/g, " ");
-      for (const shown of ["needs JavaScript", "Old DVB table", "New DVB table", "2933 800 775 750", "2933 950 925 900"]) {
+      for (const shown of ["needs JavaScript", "adds 25 to the voltage", "Old DVB table", "New DVB table", "2933 800 775 750", "2933 950 925 900"]) {
         expectEqual(text.includes(shown), true, `${browser}: shows ${shown}`);
       }
       for (const hidden of ["Enter old dvb shift", "____", "[ ", "Band", "Process id 0 (speedo", "cannot use it here", "Each field holds"]) {
