@@ -75,6 +75,7 @@ page = replaceOnce(page, '<link rel="stylesheet" href="style.css">', inline("sty
 page = replaceOnce(page, '<script src="core.js"></script>', inline("script", scripts[0]));
 page = replaceOnce(page, '<script src="page.js"></script>', inline("script", scripts[1]));
 page = replaceOnce(page, '<div class="tables" id="tables"></div>', `<div class="tables" id="tables">\n${tables}\n</div>`);
+page = page.replace(/<!--[\s\S]*?-->\n?/g, ""); // comments are for the template's readers
 page = replaceOnce(page, "@SCRIPT_HASHES@", scripts.map(hashOf).join(" "));
 page = replaceOnce(page, "@STYLE_HASHES@", hashOf(style));
 writeFileSync(output, page);

@@ -1,20 +1,28 @@
 //# allFunctionsCalledOnLoad
 // The line above asks V8 to compile every function here with the script: all of them run at load.
 // Draws the page from what the core says: each field's problem once the
-// field has been typed in, the console's line, what lies behind it and the
-// two tables. The answers also live in the address's fragment, so that a
-// link carries them. Nothing here judges an answer: core.js asks the core.
+// field is left or typing pauses, the console's line at every keystroke,
+// what lies behind it and the two tables; and says the verdict with its
+// reason once typing pauses. The answers also live in the address's
+// fragment, so that a link carries them. Nothing here judges an answer:
+// core.js asks the core.
 "use strict";
 
 (() => {
   const byId = (id) => document.getElementById(id);
-  // Each field's id, which is also its name in the link, its name in the
-  // core, and whether it has been typed in (or filled from the link).
-  const fields = [
-    { id: "old-shift", answer: "oldShift" },
-    { id: "ram-freq", answer: "ramFrequency" },
-    { id: "speedo", answer: "speedo" },
-  ].map((field) => ({ ...field, input: byId(field.id), showProblem: shownText(`${field.id}-problem`), typedIn: false, invalid: false }));
+  // How long typing must pause before a new problem shows and the verdict
+  // is said: about the gap between words.
+  const pauseMs = 1000;
+  // The longest address written: some browsers and many apps that pass
+  // links on cut or refuse a longer one.
+  const longestLink = 32000;
+  // The markup kept as data in a script element of its own (see index.html)
+  // put where that element stands.
+  function putInPlace(id) {
+    const data = byId(id);
+    data.insertAdjacentHTML("afterend", data.text);
+    data.remove();
+  }
 
   // A text of the page, empty in its markup, written only when it changes so
   // that a screen reader says it once. It is one text node, made when first
@@ -50,9 +58,9 @@
       blocked: "a security policy of this browser or this site blocks WebAssembly.",
       missing: "the script that carries the core did not run: the page is damaged or was altered.",
     };
+    putInPlace("no-wasm-part");
     shownText("no-wasm-cause")(reasons[cause] ?? reasons.off);
-    byId("no-wasm").hidden = false;
-    byId("answers").hidden = true;
+    byId("live-parts").remove();
     document.documentElement.setAttribute("data-ready", "false");
   }
 
@@ -102,48 +110,115 @@
     details.newVoltage(view.newVoltage === null ? "" : `voltage ${view.newVoltage}`);
   }
 
-  // The link: the three answers in the fragment, as URLSearchParams writes them.
-  function keepInLink() {
-    const link = new URLSearchParams(fields.map(({ id, input }) => [id, input.value]));
-    const fragment = fields.some(({ input }) => input.value !== "") ? `#${link}` : "";
-    if (location.hash !== fragment) {
-      history.replaceState(null, "", `${location.pathname}${location.search}${fragment}`);
-    }
+  // The result line as the console writes it, its number (with its sign)
+  // in an element of its own, which one double-click or long-press takes
+  // whole; the verdict, as an attribute, gives the line its colour.
+  function resultLine() {
+    const showWords = shownText("result-words");
+    const showNumber = shownText("new-shift");
+    const line = byId("result");
+    let verdict = "";
+    return (view) => {
+      const text = view.statusLine;
+      const number = view.verdict === "result" ? text.slice(text.lastIndexOf(" ") + 1) : "";
+      showWords(text.slice(0, text.length - number.length));
+      showNumber(number);
+      if (verdict !== view.verdict) {
+        verdict = view.verdict;
+        line.setAttribute("data-verdict", verdict);
+      }
+    };
   }
 
   function start(core) {
-    const showStatus = shownText("result");
+    putInPlace("live-parts");
+    byId("no-wasm-part").remove();
+    // Each field's id, which is also its name in the link, its name in the
+    // core and its name when the verdict is said; whether it has been typed
+    // in (or filled from the link), and whether its problem is due: once
+    // the field is left or typing pauses, not at each keystroke.
+    const fields = [
+      { id: "old-shift", answer: "oldShift", spoken: "old dvb shift" },
+      { id: "ram-freq", answer: "ramFrequency", spoken: "max ram freq" },
+      { id: "speedo", answer: "speedo", spoken: "soc speedo" },
+    ].map((field) => ({ ...field, input: byId(field.id), showProblem: shownText(`${field.id}-problem`),
+      typedIn: false, due: true, problem: "" }));
+    const showResult = resultLine();
     const showExplanation = shownText("explanation");
+    const sayVerdict = shownText("verdict");
     const answers = {};
+    let view;
 
     function update() {
       for (const { answer, input } of fields) {
         answers[answer] = input.value;
       }
-      const view = core.describe(answers);
+      view = core.describe(answers);
       for (const field of fields) {
-        const problem = field.typedIn ? view[`${field.answer}Problem`] : "";
-        field.showProblem(problem);
-        if (field.invalid !== (problem !== "")) {
-          field.invalid = problem !== "";
-          field.input.setAttribute("aria-invalid", String(field.invalid));
+        // A problem already shown follows the text at once, so that it
+        // goes as soon as the text is fixed; a new one waits.
+        const problem = view[`${field.answer}Problem`];
+        const shown = field.typedIn && (field.due || field.problem !== "") ? problem : "";
+        if (field.problem !== shown) {
+          if ((field.problem === "") !== (shown === "")) {
+            field.input.setAttribute("aria-invalid", String(shown !== ""));
+          }
+          field.problem = shown;
+          field.showProblem(shown);
         }
       }
-      showStatus(view.statusLine);
+      showResult(view);
       showExplanation(view.explanation);
       drawDetails(view);
       markChosen(view.row ?? -1, view.processId ?? -1);
     }
 
+    // The live region says the verdict once typing pauses, with its reason:
+    // the first field with a problem, or else why the numbers give none.
+    function say() {
+      let reason = "";
+      if (view.verdict === "invalid") {
+        const field = fields.find(({ answer }) => view[`${answer}Problem`] !== "");
+        reason = field ? ` The ${field.spoken}: ${view[`${field.answer}Problem`]}.` : ` ${view.explanation}`;
+      }
+      sayVerdict(`${view.statusLine}${reason}`);
+    }
+
+    let pause;
+    function typingPaused() {
+      for (const field of fields) {
+        field.due = true;
+      }
+      update();
+      say();
+    }
+
+    // A link names the answers it carries: the others are emptied, so that
+    // a link opened over another, or Back to a bare address, shows exactly
+    // the answers of its address.
     function fillFromLink() {
       const link = new URLSearchParams(location.hash.slice(1));
       for (const field of fields) {
-        if (link.has(field.id)) {
-          field.input.value = link.get(field.id);
-          field.typedIn = true;
-        }
+        field.input.value = link.get(field.id) ?? "";
+        field.typedIn = link.has(field.id);
+        field.due = true;
       }
       update();
+      say();
+    }
+
+    // The link: the three answers in the fragment, as URLSearchParams writes
+    // them; an address longer than browsers open is not written, and the
+    // address then carries no answers.
+    function keepInLink() {
+      const link = new URLSearchParams(fields.map(({ id, input }) => [id, input.value]));
+      let fragment = fields.some(({ input }) => input.value !== "") ? `#${link}` : "";
+      if (location.href.length - location.hash.length + fragment.length > longestLink) {
+        fragment = "";
+      }
+      if (location.hash !== fragment) {
+        history.replaceState(null, "", `${location.pathname}${location.search}${fragment}`);
+      }
     }
 
     // The link takes the answers once a field is left (the change event),
@@ -153,9 +228,16 @@
     for (const field of fields) {
       field.input.addEventListener("input", () => {
         field.typedIn = true;
+        field.due = false;
+        clearTimeout(pause);
+        pause = setTimeout(typingPaused, pauseMs);
         update();
       });
-      field.input.addEventListener("change", keepInLink);
+      field.input.addEventListener("change", () => {
+        field.due = true;
+        update();
+        keepInLink();
+      });
     }
     window.addEventListener("blur", keepInLink);
     window.addEventListener("pagehide", keepInLink);
@@ -183,11 +265,19 @@
   }
 
   // Installed or opened again offline, a hosted page comes from its own
-  // cache; from disk there is nothing to cache. Merely asking for the
-  // service worker costs half a millisecond, so it waits for the paint.
-  afterFirstPaint(() => {
-    if ((location.protocol === "https:" || location.protocol === "http:") && "serviceWorker" in navigator) {
-      navigator.serviceWorker.register("sw.js").catch(() => {});
-    }
-  });
+  // cache, and offers itself for installing; from disk there is nothing to
+  // cache and no manifest a browser may read, so neither is asked for.
+  // Merely asking for the service worker costs half a millisecond, so it
+  // waits for the paint.
+  if (location.protocol === "https:" || location.protocol === "http:") {
+    const manifest = document.createElement("link");
+    manifest.rel = "manifest";
+    manifest.href = "manifest.webmanifest";
+    document.head.append(manifest);
+    afterFirstPaint(() => {
+      if ("serviceWorker" in navigator) {
+        navigator.serviceWorker.register("sw.js").catch(() => {});
+      }
+    });
+  }
 })();

@@ -14,4 +14,11 @@ foreach(file IN LISTS files)
 endforeach()
 string(SHA256 SITE_VERSION "${listing}")
 string(SUBSTRING ${SITE_VERSION} 0 16 SITE_VERSION)
-configure_file(${TEMPLATE} ${SITE_DIR}/sw.js @ONLY)
+# What the browser does not read goes: comments on lines of their own and
+# the indentation and blank lines, half of the template (no string in it spans lines).
+file(READ ${TEMPLATE} worker)
+string(REGEX REPLACE "(^|\n)[ ]*//[^\n]*" "" worker "${worker}")
+string(REGEX REPLACE "\n[ ]+" "\n" worker "\n${worker}")
+string(REGEX REPLACE "\n\n+" "\n" worker "${worker}")
+string(REGEX REPLACE "^\n" "" worker "${worker}")
+file(CONFIGURE OUTPUT ${SITE_DIR}/sw.js CONTENT "${worker}" @ONLY)

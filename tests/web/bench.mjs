@@ -1,48 +1,84 @@
-// How fast and how big the page is, against the least a page could be
-// (bench_baseline.html: three fields from the link, one line), both served
-// on loopback to headless Chromium, each load in a browser of its own on a
-// fresh profile, the two pages taking turns:
-// - from opening a link to an answer to the result in the page, to the
-//   result painted, and to the browser's own first contentful paint, which
-//   also counts raster and compositing but is rounded to 4 ms unless the
-//   page is isolated;
-// - from a keystroke to the updated status. A keystroke's paint waits for
-//   the display's next frame, which comes at any time in 16 ms, so it is
-//   not timed;
+// How fast and how big the page is, against two references, all served on
+// loopback to headless Chromium, each load in a browser of its own on a
+// fresh profile, the pages taking turns:
+// - the same page saved once it has answered a link, with its scripts taken
+//   out (made here from the built page): the soonest this page's own markup
+//   and style can show the answer;
+// - the bare plain-JavaScript page (bench_baseline.html: three fields from
+//   the link, one line), the least a page can do per keystroke.
+// Measured:
+// - from opening a link to an answer to the answer in the page, to the
+//   answer painted (by Element Timing, the same way for every page: each
+//   marks the element that holds the answer), and to the browser's own
+//   first contentful paint;
+// - from a keystroke to the updated line (the page and the bare page). A
+//   keystroke's paint waits for the display's next frame, which comes at any
+//   time in 16 ms, so it is not timed;
 // - the site's bytes without its images, against 32 KiB.
-// Every load is made twice, served as any static host serves it and served
-// cross-origin isolated: only an isolated page's clock is finer than
-// 100 µs, which is a tenth of a keystroke's time. A benchmark, not a test:
-// it prints figures and checks nothing.
+// Each load is made served as any static host serves it, served
+// cross-origin isolated (only an isolated page's clock is finer than
+// 100 µs, a tenth of a keystroke's time), and isolated on a slow phone as
+// Chromium emulates one: CPU 4x slower, 150 ms round trip, 1.6 Mbit/s
+// down. A benchmark, not a test: it prints figures and checks nothing.
 // node tests/web/bench.mjs SITE_DIR [LOADS]
-import { readdirSync, statSync } from "node:fs";
+import { mkdtempSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { dirname, extname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { launch, serve } from "./chromium.mjs";
 
-const [siteDir, loadsText = "21"] = process.argv.slice(2);
+const [siteDir, loadsText = "15"] = process.argv.slice(2);
 const loads = Number(loadsText);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const fragment = "#old-shift=3&ram-freq=800&speedo=1708";
+const slowPhone = {
+  cpu: 4,
+  network: { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8 },
+};
+
+// The built page, opened at the link and saved once it has answered, with
+// every script taken out: what is left is its markup, style and answer.
+async function savedPage() {
+  const site = await serve(siteDir);
+  const browser = await launch();
+  try {
+    await browser.page.goto(`${site.url}index.html${fragment}`);
+    await browser.page.waitForSelector("html[data-ready=true]");
+    return await browser.page.evaluate(() => {
+      for (const script of document.querySelectorAll("script")) {
+        script.remove();
+      }
+      return `<!doctype html>\n${document.documentElement.outerHTML}`;
+    });
+  } finally {
+    await browser.close();
+    site.close();
+  }
+}
+const savedDir = mkdtempSync(join(tmpdir(), "dvb-shift-saved-"));
+writeFileSync(join(savedDir, "index.html"), await savedPage());
 
 const isolation = { "cross-origin-opener-policy": "same-origin", "cross-origin-embedder-policy": "require-corp" };
-const timesOf = (url) => ({ url, toResult: [], toPainted: [], toFirstPaint: [], toStatus: [] });
+const timesOf = (name, url, typed) => ({ name, url, typed, toResult: [], toPainted: [], toFirstPaint: [], toStatus: [] });
 const servings = [];
-for (const [serving, headers] of [["as hosted", {}], ["isolated", isolation]]) {
-  const site = await serve(siteDir, headers);
-  const fixtures = await serve(dirname(fileURLToPath(import.meta.url)), headers);
+for (const [serving, headers, throttle] of [["as hosted", {}, null], ["isolated", isolation, null],
+  ["isolated, on a slow phone", isolation, slowPhone]]) {
+  const servers = [await serve(siteDir, headers), await serve(savedDir, headers),
+    await serve(dirname(fileURLToPath(import.meta.url)), headers)];
   servings.push({
     serving,
-    servers: [site, fixtures],
-    pages: [timesOf(`${site.url}index.html${fragment}`), timesOf(`${fixtures.url}bench_baseline.html${fragment}`)],
+    throttle,
+    servers,
+    pages: [timesOf("page", `${servers[0].url}index.html${fragment}`, true),
+      timesOf("saved page", `${servers[1].url}index.html${fragment}`, false),
+      timesOf("bare page", `${servers[2].url}bench_baseline.html${fragment}`, true)],
   });
 }
 
-// Runs before the page's own scripts: notes when the status first holds
-// text, in milliseconds from the start of the navigation, and from then on
-// when it next changes after a key goes down; and when the first frame that
-// shows the result has been painted: a frame's callbacks run just before it
-// is laid out and painted, and a message posted from one is taken only after.
+// Runs before the page's own scripts: notes when the result line first
+// holds text, in milliseconds from the start of the navigation, and from
+// then on when it next changes after a key goes down; and when the answer
+// is painted, by Element Timing.
 function watchStatus() {
   let keyDown;
   document.addEventListener("keydown", () => { keyDown = performance.now(); }, true);
@@ -51,33 +87,43 @@ function watchStatus() {
     if (window.benchShown === undefined && text !== "") {
       window.benchShown = performance.now();
       window.benchText = text;
-      requestAnimationFrame(() => {
-        const channel = new MessageChannel();
-        channel.port1.onmessage = () => { window.benchPainted = performance.now(); };
-        channel.port2.postMessage(null);
-      });
     } else if (keyDown !== undefined && window.benchKeyToStatus === undefined && text !== window.benchText) {
       window.benchKeyToStatus = performance.now() - keyDown;
     }
   }).observe(document, { childList: true, characterData: true, subtree: true });
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) {
+      if (entry.identifier === "answer" && window.benchPainted === undefined) {
+        window.benchPainted = entry.renderTime || entry.startTime;
+      }
+    }
+  }).observe({ type: "element", buffered: true });
 }
 
-async function measure(target) {
+async function measure(target, throttle) {
   const browser = await launch();
   try {
-    const { page } = browser;
+    const { page, context } = browser;
     await page.addInitScript(watchStatus);
+    if (throttle) {
+      const cdp = await context.newCDPSession(page);
+      await cdp.send("Emulation.setCPUThrottlingRate", { rate: throttle.cpu });
+      await cdp.send("Network.enable");
+      await cdp.send("Network.emulateNetworkConditions", throttle.network);
+    }
     await page.goto(target.url);
     await page.waitForFunction(() => window.benchPainted !== undefined, null, { timeout: 20000 });
     target.toResult.push(await page.evaluate(() => window.benchShown));
     target.toPainted.push(await page.evaluate(() => window.benchPainted));
     const firstPaint = await page.waitForFunction(() => performance.getEntriesByName("first-contentful-paint")[0]?.startTime);
     target.toFirstPaint.push(await firstPaint.jsonValue());
-    await page.focus("#old-shift");
-    await page.keyboard.press("End");
-    await page.keyboard.press("0");
-    await page.waitForFunction(() => window.benchKeyToStatus !== undefined, null, { timeout: 5000 });
-    target.toStatus.push(await page.evaluate(() => window.benchKeyToStatus));
+    if (target.typed) {
+      await page.focus("#old-shift");
+      await page.keyboard.press("End");
+      await page.keyboard.press("0");
+      await page.waitForFunction(() => window.benchKeyToStatus !== undefined, null, { timeout: 5000 });
+      target.toStatus.push(await page.evaluate(() => window.benchKeyToStatus));
+    }
   } finally {
     await browser.close();
   }
@@ -85,25 +131,28 @@ async function measure(target) {
 
 try {
   for (let load = 0; load < loads; load += 1) {
-    for (const { pages } of servings) {
+    for (const { pages, throttle } of servings) {
       for (const target of load % 2 === 0 ? pages : [...pages].reverse()) {
-        await measure(target);
+        await measure(target, throttle);
       }
     }
   }
 } finally {
   servings.flatMap(({ servers }) => servers).forEach((server) => server.close());
+  rmSync(savedDir, { recursive: true, force: true });
 }
 
-const row = (what, a, b, digits) => console.log(`  ${what}: page ${a.toFixed(digits)} ms, `
-  + `baseline ${b.toFixed(digits)} ms, page/baseline ${(a / b).toFixed(2)}`);
+const row = (what, measured, against, key, digits) => console.log(`  ${what}: page ${median(measured[key]).toFixed(digits)} ms, `
+  + `${against.name} ${median(against[key]).toFixed(digits)} ms, page/${against.name} ${(median(measured[key]) / median(against[key])).toFixed(2)}`);
 console.log(`headless Chromium, loopback, ${loads} loads each in a fresh profile, taking turns; medians`);
-for (const { serving, pages: [page, baseline] } of servings) {
+for (const { serving, pages: [page, saved, bare] } of servings) {
   console.log(`served ${serving}:`);
-  row("link to result in the page", median(page.toResult), median(baseline.toResult), 2);
-  row("link to result painted", median(page.toPainted), median(baseline.toPainted), 2);
-  row("link to first contentful paint", median(page.toFirstPaint), median(baseline.toFirstPaint), 2);
-  row("keystroke to updated status", median(page.toStatus), median(baseline.toStatus), 3);
+  for (const against of [saved, bare]) {
+    row("link to answer in the page", page, against, "toResult", 2);
+    row("link to answer painted", page, against, "toPainted", 2);
+    row("link to first contentful paint", page, against, "toFirstPaint", 2);
+  }
+  row("keystroke to updated line", page, bare, "toStatus", 3);
 }
 
 // The site's size as it is sent: every file but the images.

@@ -68,11 +68,14 @@ function countWritesOnceParsed() {
   });
 }
 
+// Fills the three fields and leaves the last one, as a person does, and
+// gives the result line's text exactly as the page holds it.
 async function statusFor(page, answers) {
   for (const [index, id] of ["#old-shift", "#ram-freq", "#speedo"].entries()) {
     await page.fill(id, answers[index] ?? "");
   }
-  return (await page.textContent("[role=status]")).trim();
+  await page.evaluate(() => document.activeElement.blur());
+  return page.textContent("#result");
 }
 
 const hexText = (hex) => Buffer.from(hex, "hex").toString("latin1");
@@ -91,7 +94,7 @@ function pageState(page) {
     return {
       problems: ids.map((id) => text(`#${id}-problem`)),
       marked: ids.filter((id) => document.getElementById(id)?.getAttribute("aria-invalid") === "true"),
-      status: text("[role=status]"),
+      status: text("#result"),
       explanation: text("#explanation"),
       verdictShown: /Invalid values!|New dvb table shift/.test(document.body.innerText),
     };
@@ -197,10 +200,15 @@ const checks = {
     });
   },
 
+  // From disk the page answers, and asks for nothing it cannot have there
+  // (a manifest, a worker): nothing shows in the console.
   async opened_from_disk() {
     const url = pathToFileURL(join(resolve(siteDir), "index.html")).href;
     await withPage(url, async (page) => {
       expectEqual(await statusFor(page, ["3", "800", "1708"]), "New dvb table shift: 3", "over file://");
+      await page.waitForTimeout(500);
+    }, {
+      prepare: (page) => page.on("console", (message) => failures.push(`console ${message.type()}: ${message.text().slice(0, 300)}`)),
     });
   },
 
@@ -324,7 +332,8 @@ const checks = {
   },
 
   // A first visit judges nothing: no field is marked and no verdict shows
-  // until a field is typed in, and no status until all three hold text.
+  // until a field is typed in and left, and no status until all three hold
+  // text.
   async first_visit(url) {
     const cases = [
       { typed: {}, marked: [], problemsShown: [], status: "" },
@@ -338,6 +347,7 @@ const checks = {
         for (const [id, text] of Object.entries(c.typed)) {
           await page.fill(`#${id}`, text);
         }
+        await page.evaluate(() => document.activeElement.blur());
         const state = await pageState(page);
         const what = `typed ${JSON.stringify(c.typed)}`;
         expectEqual(JSON.stringify(state.marked), JSON.stringify(c.marked), `${what}: fields marked invalid`);
@@ -352,10 +362,9 @@ const checks = {
     }
   },
 
-  // A screen reader says the status each time it is written, so it is
-  // written only when its line changes: keystrokes that keep the line
+  // The line is written only when it changes: keystrokes that keep it
   // (white space after a number, an invalid answer made invalid otherwise)
-  // leave it alone.
+  // leave it alone, so that nothing is laid out or painted again.
   async status_only_when_changed(url) {
     // Opened from a link, the page draws its answer as it is parsed and then
     // writes nothing more, once painted or idle, until a key is pressed.
@@ -397,7 +406,7 @@ const checks = {
   },
 
   // With JavaScript off the page says that it needs it, shows no verdict,
-  // and no form that would never answer.
+  // and no form that would never answer; the tables are still there to read.
   async without_javascript(url) {
     for (const where of [url, fileUrl()]) {
       await withPage(where, async (page) => {
@@ -411,9 +420,9 @@ const checks = {
         expectEqual(state.verdictShown, false, `${where}: no verdict`);
         expectEqual(state.status, "", `${where}: empty status`);
         // Nothing that looks as if it would answer.
-        for (const selector of ["#answers", "#tables-heading"]) {
-          expectEqual(await page.isVisible(selector), false, `${where}: ${selector} hidden`);
-        }
+        expectEqual(await page.locator("input, #result, #details").count(), 0, `${where}: no field, result or details`);
+        expectEqual(await page.locator("#tables table").count(), 2, `${where}: the two tables`);
+        expectEqual(await page.isVisible("#tables-heading"), true, `${where}: the tables' heading shown`);
       }, { options: { javaScriptEnabled: false }, readyAs: null });
     }
   },
@@ -567,6 +576,9 @@ const checks = {
       const opened = [
         { open: () => page.reload().then(() => page), answers: ["-0x3", "3200", "1597"], status: "New dvb table shift: -13", what: "reloaded" },
         { open: async () => { const tab = await context.newPage(); await tab.goto(link); return tab; }, status: "New dvb table shift: 3", what: link },
+        // Chat apps and trackers add a query to a link they pass on.
+        { open: async () => { const tab = await context.newPage(); await tab.goto(link.replace("#", "?from=chat#")); return tab; },
+          status: "New dvb table shift: 3", what: "a link with a query" },
       ];
       for (const c of opened) {
         try {
@@ -585,8 +597,11 @@ const checks = {
   },
 
   // A changed site reaches a visitor who has the old one cached: on the next
-  // visit online the new worker caches the new files, even from a host that
-  // lets the browser keep files for an hour, and offline they are what opens.
+  // visit online the changed page shows at once and the new worker caches
+  // the new files, even from a host that lets the browser keep files for an
+  // hour, and offline they are what opens. Only the worker's own old cache
+  // goes: another app's on the same host, and a copy of the page in another
+  // folder, keep theirs.
   async site_update() {
     const copy = mkdtempSync(join(tmpdir(), "dvb-shift-site-"));
     cpSync(siteDir, copy, { recursive: true });
@@ -599,6 +614,8 @@ const checks = {
       await page.waitForSelector("html[data-ready=true]");
       expectEqual(await page.evaluate(() => navigator.serviceWorker.ready.then((ready) => ready.active !== null)), true,
         "a service worker after the first visit");
+      const othersCaches = [`dvb-shift ${host.url}elsewhere/ 0123456789abcdef`, "another app"];
+      await page.evaluate((names) => Promise.all(names.map((name) => caches.open(name))), othersCaches);
       // The site changes on the host: the page marked as a new edition, and
       // the worker written again as the build writes it.
       const pageFile = join(copy, "index.html");
@@ -609,16 +626,20 @@ const checks = {
       const written = spawnSync(process.env.CMAKE ?? "cmake", [`-DSITE_DIR=${copy}`, `-DFILES=${files.join(",")}`,
         `-DTEMPLATE=${join(source, "sw.js.in")}`, "-P", join(source, "service_worker.cmake")], { encoding: "utf8" });
       expectEqual(written.status, 0, `the worker written again ${written.stderr}`);
-      const newCache = readFileSync(join(copy, "sw.js"), "utf8").match(/const cacheName = "([^"]+)"/)[1];
-      await page.reload();
-      await page.waitForSelector("html[data-ready=true]");
+      const newCache = `dvb-shift ${host.url} ${readFileSync(join(copy, "sw.js"), "utf8").match(/const siteVersion = "([^"]+)"/)[1]}`;
+      // Opened again, as from a link or a bookmark, in a tab of its own.
+      const again = await context.newPage();
+      await again.goto(`${host.url}index.html`);
+      await again.waitForSelector("html[data-ready=true]");
+      expectEqual(await edition(again), "2", "online, the changed page at the first visit after the change");
+      const expectedCaches = JSON.stringify([...othersCaches, newCache].sort());
       // The new worker has taken over once its cache is the only one left.
       let caches = [];
-      for (let tries = 0; tries < 50 && JSON.stringify(caches) !== JSON.stringify([newCache]); tries += 1) {
+      for (let tries = 0; tries < 50 && JSON.stringify(caches) !== expectedCaches; tries += 1) {
         await page.waitForTimeout(200);
-        caches = await page.evaluate(() => globalThis.caches.keys());
+        caches = await page.evaluate(() => globalThis.caches.keys().then((names) => names.sort()));
       }
-      expectEqual(JSON.stringify(caches), JSON.stringify([newCache]), "the new worker's cache, the old one dropped");
+      expectEqual(JSON.stringify(caches), expectedCaches, "the new worker's cache and the others', its old one dropped");
       host.close();
       await context.setOffline(true);
       const tab = await context.newPage();
@@ -694,17 +715,237 @@ const checks = {
     });
   },
 
-  async screenshots(url) {
-    mkdirSync(screenshotDir, { recursive: true });
-    for (const [width, height] of [[320, 640], [360, 740], [1280, 800]]) {
+  // The new shift is what a person takes away: the largest text on the
+  // page, taken whole with its sign by one double-click; the title reads as
+  // a title, in the text's colour; a failure is in the problem colour.
+  async result_taken_whole(url) {
+    await withPage(url, async (page) => {
+      const cases = [
+        { answers: ["-3", "800", "1708"], line: "New dvb table shift: -3", taken: "-3" },
+        { answers: ["-0x3", "3200", "1597"], line: "New dvb table shift: -13", taken: "-13" },
+        { answers: ["3", "800", "1708"], line: "New dvb table shift: 3", taken: "3" },
+        { answers: ["3", "abc", "1708"], line: "Invalid values!" },
+      ];
+      for (const c of cases) {
+        const what = named(c.answers);
+        expectEqual(await statusFor(page, c.answers), c.line, `${what}: the line`);
+        if (c.taken) {
+          await page.dblclick("#new-shift");
+          expectEqual(await page.evaluate(() => window.getSelection().toString()), c.taken, `${what}: double-clicked`);
+        }
+        const looks = await page.evaluate(() => {
+          const style = (selector) => getComputedStyle(document.querySelector(selector));
+          const size = (element) => parseFloat(getComputedStyle(element).fontSize);
+          const texts = [...document.querySelectorAll("body *")].filter((element) => element.closest("#new-shift") === null
+            && [...element.childNodes].some((node) => node.nodeType === Node.TEXT_NODE && node.data.trim() !== "")
+            && element.getClientRects().length > 0);
+          return {
+            numberLargest: size(document.getElementById("new-shift")) > Math.max(...texts.map(size)),
+            titleLarger: size(document.querySelector("h1")) > size(document.querySelector(".intro")),
+            titleColour: style("h1").color === style("body").color,
+            lineColour: style("#result").color,
+            problemColour: style(".field-problem").color,
+            textColour: style("body").color,
+          };
+        });
+        if (c.taken) {
+          expectEqual(looks.numberLargest, true, `${what}: the new shift is the largest text`);
+          expectEqual(looks.lineColour, looks.textColour, `${what}: the result in the text's colour`);
+        } else {
+          expectEqual(looks.lineColour, looks.problemColour, `${what}: the failure in the problem colour`);
+        }
+        expectEqual(looks.titleLarger && looks.titleColour, true, `${what}: the title larger than the text, in its colour`);
+      }
+    });
+  },
+
+  // Errors wait for the word: while a person types, the result follows
+  // every key but no new problem shows and nothing is said; once typing
+  // pauses the field's problem shows and the live region says the verdict
+  // with its reason, once. Leaving the field shows the problem at once.
+  async errors_wait(url) {
+    const cases = [
+      { field: "ram-freq", keys: "2933", others: ["3", "", "1708"], lines: ["Invalid values!", "Invalid values!", "New dvb table shift: 3", "New dvb table shift: -3"],
+        problem: "", said: "New dvb table shift: -3" },
+      { field: "old-shift", keys: "3x", others: ["", "800", "1708"], lines: ["New dvb table shift: 3", "Invalid values!"],
+        problem: "text after the number", said: "Invalid values! The old dvb shift: text after the number." },
+      { field: "ram-freq", keys: "100", others: ["3", "", "1708"], lines: ["Invalid values!", "Invalid values!", "Invalid values!"],
+        problem: "in no band: the lowest starts at 204 MHz", said: "Invalid values! The max ram freq: in no band: the lowest starts at 204 MHz." },
+    ];
+    for (const leave of [false, true]) {
+      for (const c of cases) {
+        await withPage(url, async (page) => {
+          for (const [index, id] of fieldIds.entries()) {
+            await page.fill(`#${id}`, c.others[index]);
+          }
+          await page.evaluate(() => {
+            window.said = [];
+            new MutationObserver(() => window.said.push(document.querySelector("[role=status]").textContent))
+              .observe(document.querySelector("[role=status]"), { childList: true, characterData: true, subtree: true });
+          });
+          const what = `${c.keys} typed in ${c.field}${leave ? ", then left" : ""}`;
+          await page.focus(`#${c.field}`);
+          for (const [index, key] of [...c.keys].entries()) {
+            await page.keyboard.press(key);
+            const state = await pageState(page);
+            expectEqual(state.status, c.lines[index], `${what}: the line after ${key}`);
+            expectEqual(JSON.stringify([state.problems, state.marked]), JSON.stringify([["", "", ""], []]), `${what}: no problem shown after ${key}`);
+          }
+          expectEqual(JSON.stringify(await page.evaluate(() => window.said)), "[]", `${what}: nothing said while typing`);
+          if (leave) {
+            await page.keyboard.press("Tab");
+          } else {
+            await page.waitForTimeout(1300);
+          }
+          const state = await pageState(page);
+          expectEqual(state.problems[fieldIds.indexOf(c.field)], c.problem, `${what}: the problem shown`);
+          expectEqual(state.marked.includes(c.field), c.problem !== "", `${what}: the field marked`);
+          if (!leave) {
+            expectEqual(JSON.stringify(await page.evaluate(() => window.said)), JSON.stringify([c.said]), `${what}: said once`);
+          }
+        });
+      }
+    }
+  },
+
+  // Links opened in one tab: a link over another replaces all three answers,
+  // emptying those it does not name, and Back and Forward show the answers
+  // of their address. The link is written as a field is left and as the
+  // page is left, with a field still empty too, and never longer than a
+  // browser opens.
+  async link_in_one_tab(url) {
+    await withPage(url, async (page) => {
+      const values = () => Promise.all(fieldIds.map((id) => page.inputValue(`#${id}`)));
+      const steps = [
+        { go: () => page.goto(`${url}#old-shift=3&ram-freq=800&speedo=1708`), answers: ["3", "800", "1708"], line: "New dvb table shift: 3" },
+        { go: () => page.goto(`${url}#old-shift=-3&speedo=1597`), answers: ["-3", "", "1597"], line: "" },
+        { go: () => page.evaluate(() => { location.hash = "ram-freq=3200&old-shift=1&speedo=1"; }), answers: ["1", "3200", "1"], line: "New dvb table shift: -9" },
+        { go: () => page.goBack(), answers: ["-3", "", "1597"], line: "" },
+        { go: () => page.goBack(), answers: ["3", "800", "1708"], line: "New dvb table shift: 3" },
+        { go: () => page.goBack(), answers: ["", "", ""], line: "" },
+        { go: () => page.goForward(), answers: ["3", "800", "1708"], line: "New dvb table shift: 3" },
+      ];
+      for (const [index, step] of steps.entries()) {
+        await step.go();
+        await page.waitForFunction(() => document.documentElement.dataset.ready === "true");
+        const what = `step ${index} (${await page.evaluate(() => location.hash)})`;
+        expectEqual(JSON.stringify(await values()), JSON.stringify(step.answers), `${what}: the fields`);
+        expectEqual((await pageState(page)).status, step.line, `${what}: the line`);
+      }
+    });
+    const writes = [
+      { answers: ["3", "800", "1708"], leave: "field", hash: "#old-shift=3&ram-freq=800&speedo=1708" },
+      { answers: ["3", "800", ""], leave: "field", hash: "#old-shift=3&ram-freq=800&speedo=" },
+      { answers: ["3", "800", "1708"], leave: "page", hash: "#old-shift=3&ram-freq=800&speedo=1708" },
+      { answers: ["", "800", ""], leave: "page", hash: "#old-shift=&ram-freq=800&speedo=" },
+      { answers: [`${"0".repeat(40000)}3`, "800", "1708"], leave: "field", hash: "" },
+    ];
+    for (const c of writes) {
+      const what = `${named(c.answers)}, the ${c.leave} left`;
+      await withPage(url, async (page) => {
+        for (const [index, id] of fieldIds.entries()) {
+          await page.focus(`#${id}`);
+          await page.keyboard.insertText(c.answers[index]);
+        }
+        if (c.leave === "field") {
+          // Back to the field before: the page keeps the focus.
+          await page.keyboard.press("Shift+Tab");
+          const hash = await page.evaluate(() => location.hash);
+          expectEqual(named([hash]), named([c.hash]), `${what}: the fragment at once`);
+        } else {
+          await page.goto("about:blank");
+          await page.goBack();
+          expectEqual(new URL(page.url()).hash, c.hash, `${what}: the address gone back to`);
+        }
+        expectEqual(await page.evaluate(() => location.href.length <= 32000), true, `${what}: an address a browser opens`);
+      });
+    }
+  },
+
+  // The page's policy allows exactly what it uses: its inline scripts and
+  // style by hash, compiling its core, its icon, manifest and worker.
+  async policy(url) {
+    await withPage(url, async (page) => {
+      const policy = await page.getAttribute("meta[http-equiv=Content-Security-Policy]", "content");
+      const directives = Object.fromEntries(policy.split(";").map((directive) => directive.trim().split(/\s+/))
+        .map(([name, ...values]) => [name, values.map((value) => (value.startsWith("'sha256-") ? "hash" : value)).join(" ")]));
+      expectEqual(JSON.stringify(directives), JSON.stringify({
+        "default-src": "'none'", "script-src": "hash hash 'wasm-unsafe-eval'", "style-src": "hash", "img-src": "'self'",
+        "manifest-src": "'self'", "worker-src": "'self'", "base-uri": "'none'", "form-action": "'none'",
+      }), "the policy's directives");
+    });
+  },
+
+  // On paper, in either colour scheme: dark ink on white, and the chosen
+  // cell, its row and the result still marked, in ink rather than tint.
+  async print(url) {
+    for (const colorScheme of ["light", "dark"]) {
       await withPage(url, async (page) => {
         await statusFor(page, ["3", "2933", "1708"]);
-        const file = join(screenshotDir, `page-${width}x${height}.png`);
+        await page.emulateMedia({ media: "print", colorScheme });
+        const printed = await page.evaluate(() => {
+          const style = (element) => getComputedStyle(element);
+          const dark = (colour) => colour.match(/\d+/g).slice(0, 3).every((channel) => Number(channel) < 100);
+          const cell = document.querySelector("#tables td[aria-current=true]");
+          const neighbour = cell.previousElementSibling;
+          return {
+            ink: dark(style(document.body).color) && style(document.body).backgroundColor === "rgb(255, 255, 255)",
+            cellInk: style(cell).outlineStyle === "solid" && parseFloat(style(cell).outlineWidth) >= 2 && dark(style(cell).outlineColor),
+            rowInk: parseFloat(style(neighbour).borderTopWidth) > parseFloat(style(document.querySelector("#tables td:not([aria-current])")).borderTopWidth),
+            resultMarked: parseFloat(style(document.getElementById("result")).borderLeftWidth) > 0,
+          };
+        });
+        for (const [what, yes] of Object.entries(printed)) {
+          expectEqual(yes, true, `printed in the ${colorScheme} scheme: ${what}`);
+        }
+      }, { options: { colorScheme } });
+    }
+  },
+
+  // Text browsers run no script: they show the tables and the line that
+  // the page needs JavaScript, and no form, term or sentence left dangling.
+  async text_browsers() {
+    const file = join(resolve(siteDir), "index.html");
+    for (const [browser, args] of [["w3m", ["-dump", "-T", "text/html", file]], ["lynx", ["-dump", "-nolist", file]]]) {
+      const run = spawnSync(browser, args, { encoding: "utf8" });
+      if (run.status !== 0) {
+        failures.push(`${browser} did not run (${run.error?.message ?? run.stderr}): apt-get install ${browser}`);
+        continue;
+      }
+      const text = run.stdout.replace(/\s+/g, " ");
+      for (const shown of ["needs JavaScript", "adds 25 to the voltage", "Old DVB table", "New DVB table", "2933 800 775 750", "2933 950 925 900"]) {
+        expectEqual(text.includes(shown), true, `${browser}: shows ${shown}`);
+      }
+      for (const hidden of ["Enter old dvb shift", "____", "[ ", "Band", "Process id 0 (speedo", "cannot use it here", "Each field holds"]) {
+        expectEqual(text.includes(hidden), false, `${browser}: shows no ${hidden}`);
+      }
+    }
+  },
+
+  // Screenshots on screen and printed, in both colour schemes; on a small
+  // landscape phone (640x360) the result shows without scrolling once the
+  // answers are typed.
+  async screenshots(url) {
+    mkdirSync(screenshotDir, { recursive: true });
+    const shots = [
+      [320, 640, "light", "screen"], [360, 740, "light", "screen"], [360, 740, "dark", "screen"], [640, 360, "light", "screen"],
+      [1280, 800, "light", "screen"], [1280, 800, "dark", "screen"], [800, 1100, "dark", "print"],
+    ];
+    for (const [width, height, colorScheme, media] of shots) {
+      await withPage(url, async (page) => {
+        await statusFor(page, ["3", "2933", "1708"]);
+        const resultInView = await page.evaluate(() => {
+          const box = document.getElementById("result").getBoundingClientRect();
+          return box.top >= 0 && box.bottom <= window.innerHeight;
+        });
+        expectEqual(resultInView, true, `at ${width}x${height}, the result without scrolling`);
+        await page.emulateMedia({ media });
+        const file = join(screenshotDir, `page-${width}x${height}-${colorScheme}-${media}.png`);
         await page.screenshot({ path: file, fullPage: true });
         const overflow = await page.evaluate(() => document.documentElement.scrollWidth > window.innerWidth);
         expectEqual(overflow, false, `no sideways scrolling at ${width} px`);
         console.log(`screenshot: ${file}`);
-      }, { options: { viewport: { width, height } } });
+      }, { options: { viewport: { width, height }, colorScheme } });
     }
   },
 };
