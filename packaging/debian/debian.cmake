@@ -52,10 +52,11 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${DVB_SHIFT_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # A static program carries code of the C library and of GCC's runtime, and
 # Debian policy asks that it name their sources, at their exact versions, in
-# Built-Using. CPack has no variable for that field; it writes each value
-# as given, so the field follows the section on a line of its own.
-if(DVB_SHIFT_STATIC AND DVB_SHIFT_BUILT_USING)
-    string(APPEND CPACK_DEBIAN_PACKAGE_SECTION "\nBuilt-Using: ${DVB_SHIFT_BUILT_USING}")
+# Built-Using. The link names them, in built-using.txt, after configuring:
+# cpack reads it through cpack_built_using.cmake when it packs.
+if(DVB_SHIFT_STATIC)
+    set(CPACK_DVB_SHIFT_BUILT_USING_FILE ${PROJECT_BINARY_DIR}/built-using.txt)
+    set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_built_using.cmake)
 endif()
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The synopsis is the project's description; this is the long text after it.

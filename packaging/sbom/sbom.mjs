@@ -1,9 +1,10 @@
 // Writes the release's SBOM, CycloneDX 1.5 JSON, to standard output: the
 // release as the top component, each artifact with its SHA-256, and each
 // runtime built into an artifact's program, as the Debian package it came
-// from at its exact version (runtime-packages.txt of that artifact's build).
-// Nothing in it depends on when or where it is written, so the same release
-// gives the same bytes.
+// from at its exact version, with the source package that holds its code as
+// its ancestor (runtime-packages.txt of that artifact's build, written from
+// what the link took). Nothing in it depends on when or where it is written,
+// so the same release gives the same bytes, its serial number included.
 //
 //   node sbom.mjs VERSION SOURCE_DATE_EPOCH COMMIT ARTIFACT[=BUILD_DIR]...
 import { createHash } from 'node:crypto';
@@ -16,8 +17,8 @@ if (!version || !/^[0-9]+$/.test(epoch ?? '') || !/^[0-9a-f]{40}$/.test(commit ?
   process.exit(2);
 }
 
-// By the Debian source package a runtime comes from: what it is and its
-// licence, as an SPDX expression.
+// By the Debian source package that holds a runtime's code: what it is and
+// its licence, as an SPDX expression.
 const runtimeKinds = [
   { source: /^(glibc|cross-toolchain-base)$/, what: 'the GNU C Library (glibc)',
     licence: 'LGPL-2.1-or-later' },
@@ -46,25 +47,44 @@ for (const arg of artifactArgs) {
       throw new Error(`${buildDir}/runtime-packages.txt names no runtime`);
     }
     for (const line of lines) {
-      const [name, packageVersion, source, sourceVersion, architecture] = line.split(' ');
+      const [name, packageVersion, source, sourceVersion, architecture, packagedBy, files] = line.split(' ');
       const kind = runtimeKinds.find((candidate) => candidate.source.test(source));
-      if (!kind) {
+      if (!kind || !packagedBy || !files) {
         throw new Error(`no licence known for the runtime package ${name} (source ${source})`);
       }
       const ref = debianPurl(name, packageVersion, architecture);
-      runtimes.set(ref, {
-        type: 'library',
-        'bom-ref': ref,
-        name,
-        version: packageVersion,
-        description: `${kind.what}, from the Debian source package ${source} ${sourceVersion}`,
-        licenses: [{ expression: kind.licence }],
-        purl: ref,
-        properties: [
-          { name: 'debian:source', value: source },
-          { name: 'debian:source-version', value: sourceVersion },
-        ],
-      });
+      const [packagedByName, packagedByVersion] = packagedBy.split('=');
+      const sourceRef = debianPurl(source, sourceVersion, 'source');
+      const properties = [
+        { name: 'debian:source', value: source },
+        { name: 'debian:source-version', value: sourceVersion },
+      ];
+      if (packagedByName !== source) {
+        properties.push({ name: 'debian:packaged-by', value: `${packagedByName} ${packagedByVersion}` });
+      }
+      properties.push({ name: 'dvb-shift:linked-files', value: files.split(',').join(' ') });
+      const existing = runtimes.get(ref);
+      if (existing) {
+        // One package in several programs: every file any link took.
+        const linked = existing.properties.find((property) => property.name === 'dvb-shift:linked-files');
+        const union = new Set([...linked.value.split(' '), ...files.split(',')]);
+        linked.value = [...union].sort().join(' ');
+      } else {
+        runtimes.set(ref, {
+          type: 'library',
+          'bom-ref': ref,
+          name,
+          version: packageVersion,
+          description: `${kind.what}, from the Debian source package ${source} ${sourceVersion}`,
+          licenses: [{ expression: kind.licence }],
+          purl: ref,
+          pedigree: {
+            ancestors: [{ type: 'library', 'bom-ref': `${sourceRef}#${ref}`, name: source,
+              version: sourceVersion, purl: sourceRef }],
+          },
+          properties,
+        });
+      }
       runtimeRefs.push(ref);
     }
   }
