@@ -20,20 +20,27 @@ if (!version || !/^[0-9]+$/.test(epoch ?? '') || !/^[0-9a-f]{40}$/.test(commit ?
 // By the Debian source package that holds a runtime's code: what it is and
 // its licence, as an SPDX expression.
 const runtimeKinds = [
-  { source: /^(glibc|cross-toolchain-base)$/, what: 'the GNU C Library (glibc)',
-    licence: 'LGPL-2.1-or-later' },
-  { source: /^gcc-[0-9]+(-cross)?$|^gcc-mingw-w64$/, what: "GCC's runtime libraries (libgcc, libstdc++)",
+  { source: /^glibc$/, what: 'the GNU C Library (glibc)', licence: 'LGPL-2.1-or-later' },
+  { source: /^gcc-[0-9]+$/, what: "GCC's runtime libraries",
     licence: 'GPL-3.0-or-later WITH GCC-exception-3.1' },
-  { source: /^mingw-w64$/, what: 'the mingw-w64 runtime (C runtime start-up, libmingwex, winpthreads)',
-    licence: 'ZPL-2.1 AND MIT AND BSD-3-Clause' },
-  { source: /^emscripten$/,
-    what: "emscripten's system libraries (memcpy, memmove, memset, strlen and errno of its musl-based C library; compiler-rt's stack helpers)",
-    licence: '(MIT OR NCSA) AND MIT' },
+  { source: /^mingw-w64$/, what: 'the mingw-w64 runtime', licence: 'ZPL-2.1 AND MIT AND BSD-3-Clause' },
+  { source: /^emscripten$/, what: "emscripten's system libraries", licence: '(MIT OR NCSA) AND MIT' },
 ];
 
+// Every package is Debian 12's.
 function debianPurl(name, packageVersion, architecture) {
   const encoded = encodeURIComponent(packageVersion);
-  return `pkg:deb/debian/${encodeURIComponent(name)}@${encoded}?arch=${architecture}`;
+  return `pkg:deb/debian/${encodeURIComponent(name)}@${encoded}?arch=${architecture}&distro=debian-12`;
+}
+
+// A name-based (version 5) UUID: the same name gives the same serial number.
+function uuidFromName(name) {
+  const urlNamespace = Buffer.from('6ba7b8119dad11d180b400c04fd430c8', 'hex');
+  const bytes = createHash('sha1').update(urlNamespace).update(name).digest().subarray(0, 16);
+  bytes[6] = (bytes[6] & 0x0f) | 0x50;
+  bytes[8] = (bytes[8] & 0x3f) | 0x80;
+  const hex = bytes.toString('hex');
+  return `urn:uuid:${hex.slice(0, 8)}-${hex.slice(8, 12)}-${hex.slice(12, 16)}-${hex.slice(16, 20)}-${hex.slice(20)}`;
 }
 
 const runtimes = new Map();
@@ -105,6 +112,7 @@ const byRef = (a, b) => (a['bom-ref'] < b['bom-ref'] ? -1 : a['bom-ref'] > b['bo
 const bom = {
   bomFormat: 'CycloneDX',
   specVersion: '1.5',
+  serialNumber: '',
   version: 1,
   metadata: {
     timestamp: new Date(Number(epoch) * 1000).toISOString().replace(/\.000Z$/, 'Z'),
@@ -125,4 +133,7 @@ const bom = {
     ...[...runtimes.keys()].sort().map((ref) => ({ ref, dependsOn: [] })),
   ],
 };
+// The serial number is drawn from all else the SBOM says: a release's
+// content gives it, and nothing else does.
+bom.serialNumber = uuidFromName(`dvb-shift SBOM ${JSON.stringify(bom)}`);
 process.stdout.write(`${JSON.stringify(bom, null, 2)}\n`);
