@@ -26,8 +26,9 @@ import { basename, join } from 'node:path';
 import { gunzipSync, inflateRawSync } from 'node:zlib';
 
 const dist = process.argv[2] ?? 'dist';
-const faults = [];
-const fault = (where, message) => faults.push(`${where}: ${message}`);
+// Each fault once, however many runtimes or downloads share it.
+const faults = new Set();
+const fault = (where, message) => faults.add(`${where}: ${message}`);
 const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
 const run = (program, args, options = {}) => execFileSync(program, args, { maxBuffer: 1 << 28, ...options });
 const runText = (program, args) => run(program, args, { encoding: 'utf8' });
@@ -272,6 +273,8 @@ function checkProgram(name, program, arch) {
     if (peMachine(program.bytes) !== 0x8664) {
       fault(`${dist}/${name}`, `${program.path} is not an x86-64 Windows program`);
     }
+  } else if (!(arch in elfMachines)) {
+    fault(`${dist}/${name}`, `is named for the architecture ${arch}, which no download is built for`);
   } else if (machine !== elfMachines[arch]) {
     fault(`${dist}/${name}`, `${program.path} is built for ELF machine ${machine}, not for ${arch} (${elfMachines[arch]})`);
   } else if (!isStaticElf(program.bytes)) {
@@ -610,8 +613,8 @@ if (files.includes(buildRecordName)) {
   }
 }
 
-if (faults.length > 0) {
-  console.error(`check_release: ${faults.length === 1 ? 'a fault' : `${faults.length} faults`} in ${dist}:`);
+if (faults.size > 0) {
+  console.error(`check_release: ${faults.size === 1 ? 'a fault' : `${faults.size} faults`} in ${dist}:`);
   for (const line of faults) {
     console.error(`  ${line}`);
   }
