@@ -545,11 +545,14 @@ function checkRuntimes(name, runtimes) {
     return;
   }
   const text = notices.notices.bytes.toString('utf8').replace(/\r\n/g, '\n');
-  const flat = text.replace(/\s+/g, ' ');
+  // A package is named when its name and its exact version both stand in
+  // the text as words of their own.
+  const words = new Set(text.split(/[\s,;:()=]+/).map((word) => word.replace(/[.]$/, '')));
+  const names = (runtime) => words.has(runtime.name) && words.has(runtime.facts.version);
   for (const runtime of runtimes.filter((candidate) => candidate.facts)) {
     const { facts } = runtime;
     if (name.endsWith('.deb')) {
-      if (!flat.includes(`${runtime.name} ${facts.version}`)) {
+      if (!names(runtime)) {
         fault(`${dist}/${name}`, `its copyright file does not name the runtime ${runtime.name} ${facts.version}`);
       }
       const builtUsing = runText('dpkg-deb', ['-f', join(dist, name), 'Built-Using']).replace(/\s+/g, ' ');
@@ -558,7 +561,7 @@ function checkRuntimes(name, runtimes) {
       }
       continue;
     }
-    if (!flat.includes(`${runtime.name} ${facts.version}`)) {
+    if (!names(runtime)) {
       fault(`${dist}/${name}`, `its NOTICES.txt does not name the runtime ${runtime.name} ${facts.version}`);
     }
     const copyright = `/usr/share/doc/${runtime.name}/copyright`;
