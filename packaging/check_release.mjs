@@ -208,13 +208,15 @@ const sbomName = `${sourceName}.cdx.json`;
 const buildRecordName = `${sourceName}.buildinfo`;
 const artifactNames = files.filter((name) => ![sbomName, buildRecordName, 'SHA256SUMS'].includes(name));
 
-// The files the README's download table offers, with the version the build
-// has.
+// The files the README's download table offers, under the version the build
+// has: the version is written only in CMakeLists.txt, so the table's names
+// may show an earlier one.
 const downloads = /^## Download and install\n([^]*?)^## /m.exec(readme)?.[1] ?? '';
-const offered = [...downloads.matchAll(/^\| [^|]+ \| `(dvb-shift[^`]+)`/gm)].map((row) => row[1].replaceAll('1.1.0', version));
-const documentedVersion = /`dvb-shift_([0-9.]+)_amd64\.deb`/.exec(readme)?.[1];
-if (documentedVersion !== version) {
-  fault('README.md', `its download table names version ${documentedVersion}, the build ${version}`);
+const tableVersion = /`dvb-shift-([0-9][0-9.]*[0-9])\.tar\.gz`/.exec(downloads)?.[1];
+const offered = [...downloads.matchAll(/^\| [^|]+ \| `(dvb-shift[^`]+)`/gm)]
+  .map((row) => row[1].replaceAll(tableVersion, version));
+if (offered.length === 0 || !tableVersion) {
+  fault('README.md', 'its download table names no files');
 }
 for (const name of offered) {
   if (!files.includes(name)) {
