@@ -178,13 +178,34 @@ function filesOfPackage(name) {
   }
   return packageFiles.get(name);
 }
+// A package's version, and the sources its code comes from: the source
+// package it is built from, and those its Built-Using names (a cross
+// toolchain's C library is built from its cross source package, using
+// glibc's).
 function installed(name) {
-  const line = tryText('dpkg-query', ['-W', '-f=${Version}|${source:Package}|${source:Version}', name]);
+  const line = tryText('dpkg-query', ['-W', '-f=${Version}|${source:Package}|${source:Version}|${Built-Using}', name]);
   if (!line) {
     return null;
   }
-  const [version, source, sourceVersion] = line.split('|');
-  return { version, source, sourceVersion };
+  const [version, source, sourceVersion, builtUsing] = line.split('|');
+  const sources = [`${source} (= ${sourceVersion})`, ...builtUsing.split(',').map((pin) => pin.trim()).filter(Boolean)];
+  return { version, source, sourceVersion, sources };
+}
+
+// The copyright files of the installed packages built from each source.
+let copyrightsBySource = null;
+function copyrightsOf(source) {
+  if (!copyrightsBySource) {
+    copyrightsBySource = new Map();
+    for (const line of runText('dpkg-query', ['-W', '-f=${Package} ${source:Package}\n']).split('\n')) {
+      const [name, from] = line.split(' ');
+      const file = `/usr/share/doc/${name}/copyright`;
+      if (from && existsSync(file)) {
+        copyrightsBySource.set(from, [...(copyrightsBySource.get(from) ?? []), file]);
+      }
+    }
+  }
+  return copyrightsBySource.get(source) ?? [];
 }
 // With /bin a link to /usr/bin, dpkg may know a program by either path.
 function ownerOf(file) {
@@ -527,10 +548,11 @@ function checkRuntimes(name, runtimes) {
     if (runtime.version !== facts.version) {
       fault(where, `gives the runtime ${runtime.name} version ${runtime.version}, dpkg ${facts.version}`);
     }
-    if (property('debian:source') !== facts.source || property('debian:source-version') !== facts.sourceVersion) {
-      fault(where, `gives the runtime ${runtime.name} the source ${property('debian:source')} ` +
-        `${property('debian:source-version')}, dpkg ${facts.source} ${facts.sourceVersion}`);
+    const sourcePin = `${property('debian:source')} (= ${property('debian:source-version')})`;
+    if (!facts.sources.includes(sourcePin)) {
+      fault(where, `gives the runtime ${runtime.name} the source ${sourcePin}, dpkg one of ${facts.sources.join(', ')}`);
     }
+    runtime.sourcePin = facts.sources.includes(sourcePin) ? sourcePin : facts.sources[0];
     const purl = `pkg:deb/debian/${encodeURIComponent(runtime.name)}@${encodeURIComponent(facts.version)}?arch=${arch}`;
     if (runtime.purl !== purl || runtime['bom-ref'] !== purl) {
       fault(where, `gives the runtime ${runtime.name} the purl ${runtime.purl}, not ${purl}`);
@@ -558,16 +580,19 @@ function checkRuntimes(name, runtimes) {
         fault(`${dist}/${name}`, `its copyright file does not name the runtime ${runtime.name} ${facts.version}`);
       }
       const builtUsing = runText('dpkg-deb', ['-f', join(dist, name), 'Built-Using']).replace(/\s+/g, ' ');
-      if (!builtUsing.includes(`${facts.source} (= ${facts.sourceVersion})`)) {
-        fault(`${dist}/${name}`, `its Built-Using does not name ${facts.source} (= ${facts.sourceVersion})`);
+      if (!builtUsing.includes(runtime.sourcePin)) {
+        fault(`${dist}/${name}`, `its Built-Using does not name ${runtime.sourcePin}, the source of ${runtime.name}`);
       }
       continue;
     }
     if (!names(runtime)) {
       fault(`${dist}/${name}`, `its NOTICES.txt does not name the runtime ${runtime.name} ${facts.version}`);
     }
-    const copyright = `/usr/share/doc/${runtime.name}/copyright`;
-    if (existsSync(copyright) && !notices.folder.some((entry) => entry.bytes.equals(readFileSync(copyright)))) {
+    // The runtime's own copyright file, or that of a package built from the
+    // source it names.
+    const copyrights = [`/usr/share/doc/${runtime.name}/copyright`, ...copyrightsOf(runtime.sourcePin.split(' ')[0])]
+      .filter(existsSync).map((file) => readFileSync(file));
+    if (!notices.folder.some((entry) => copyrights.some((copyright) => entry.bytes.equals(copyright)))) {
       fault(`${dist}/${name}`, `its notices/ lacks the copyright file of the runtime ${runtime.name}`);
     }
   }
