@@ -356,8 +356,9 @@ function checkNotices(name, members, top) {
       continue;
     }
     const text = readFileSync(system);
-    const copy = member(members, `${top}notices/${licence}`) ??
-      member(members, `${top}notices/${basename(realpathSync(system))}`);
+    // In the Windows zip each text is named with .txt, so that Explorer opens it.
+    const copy = [licence, basename(realpathSync(system))].flatMap((file) => [file, `${file}.txt`])
+      .map((file) => member(members, `${top}notices/${file}`)).find(Boolean);
     if (!copy) {
       fault(`${dist}/${name}`, `its notices cite the licence ${licence}, whose text is not in ${top}notices/`);
     } else if (!copy.bytes.equals(text)) {
@@ -471,7 +472,9 @@ function checkSourceTarball(name, members, top) {
 
 // ---- SHA256SUMS and the SBOM, against the files' real bytes.
 
-const hashes = new Map(artifactNames.concat([sbomName, buildRecordName]).filter((name) => files.includes(name))
+// The build record tells of the machine that built the release, not of
+// what was built: SHA256SUMS leaves it out.
+const hashes = new Map(artifactNames.concat([sbomName]).filter((name) => files.includes(name))
   .map((name) => [name, sha256(readFileSync(join(dist, name)))]));
 if (files.includes('SHA256SUMS')) {
   const listed = new Map(readFileSync(join(dist, 'SHA256SUMS'), 'utf8').split('\n').filter(Boolean)
@@ -553,7 +556,7 @@ function checkRuntimes(name, runtimes) {
       fault(where, `gives the runtime ${runtime.name} the source ${sourcePin}, dpkg one of ${facts.sources.join(', ')}`);
     }
     runtime.sourcePin = facts.sources.includes(sourcePin) ? sourcePin : facts.sources[0];
-    const purl = `pkg:deb/debian/${encodeURIComponent(runtime.name)}@${encodeURIComponent(facts.version)}?arch=${arch}`;
+    const purl = `pkg:deb/debian/${encodeURIComponent(runtime.name)}@${encodeURIComponent(facts.version)}?arch=${arch}&distro=debian-12`;
     if (runtime.purl !== purl || runtime['bom-ref'] !== purl) {
       fault(where, `gives the runtime ${runtime.name} the purl ${runtime.purl}, not ${purl}`);
     }
@@ -626,7 +629,12 @@ if (files.includes(buildRecordName)) {
     }
     tools.push({ what: `the ${build} build's compiler ${compiler}`, file: compiler });
   }
-  for (const program of ['cmake', 'tar', 'gzip', 'zip', 'dpkg-deb', 'git', 'node']) {
+  // Node.js need not come from a Debian package: the record gives its version.
+  const nodeVersion = tryText('node', ['--version'])?.trim().replace(/^v/, '');
+  if (nodeVersion && !record.includes(`\nNode-Version: ${nodeVersion}\n`)) {
+    fault(where, `does not give the Node.js version ${nodeVersion}`);
+  }
+  for (const program of ['cmake', 'tar', 'gzip', 'zip', 'git']) {
     const file = tryText('sh', ['-c', `command -v ${program}`])?.trim();
     if (file) {
       tools.push({ what: program, file });
