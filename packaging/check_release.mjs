@@ -445,6 +445,17 @@ function checkSourceTarball(name, members, top) {
     fault(`${dist}/${name}`, 'no commit to compare with: the build record names none');
     return;
   }
+  // Built in an unpacked source tarball, which has no history: each file is
+  // the tarball's own, as it lies here.
+  if (!existsSync('.git')) {
+    for (const entry of members.filter((candidate) => candidate.type !== 'dir')) {
+      const path = entry.path.slice(top.length);
+      if (!existsSync(path) || !readFileSync(path).equals(entry.bytes)) {
+        fault(`${dist}/${name}`, `${path} differs from the unpacked source's`);
+      }
+    }
+    return;
+  }
   const tree = new Map(runText('git', ['ls-tree', '-r', '--full-tree', commit]).split('\n').filter(Boolean)
     .map((line) => {
       const [meta, path] = line.split('\t');
