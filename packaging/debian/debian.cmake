@@ -1,8 +1,33 @@
 # The Linux program as a download: its man page, and a Debian package of the
 # program, the man page and the package's own documents.
 configure_file(${PROJECT_SOURCE_DIR}/doc/dvb-shift.1.in ${PROJECT_BINARY_DIR}/dvb-shift.1 @ONLY)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${PROJECT_BINARY_DIR}/changelog @ONLY)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright.in ${PROJECT_BINARY_DIR}/copyright @ONLY)
+
+# The package's changelog is NEWS in Debian's form: a release without a date
+# of its own is this one, dated by the release time.
+file(STRINGS ${PROJECT_SOURCE_DIR}/NEWS news_lines)
+set(debian_changelog)
+set(news_entry)
+foreach(line IN LISTS news_lines ITEMS "dvb-shift end")
+    if(line MATCHES "^dvb-shift ([0-9][0-9.]*|end)(, (.*))?$")
+        if(news_entry)
+            string(APPEND debian_changelog "dvb-shift (${news_version}) unstable; urgency=medium\n\n"
+                "${news_entry}\n -- ${DVB_SHIFT_MAINTAINER}  ${news_date}\n\n")
+        endif()
+        set(news_version ${CMAKE_MATCH_1})
+        set(news_date "${CMAKE_MATCH_3}")
+        if(NOT news_date)
+            set(news_date "${DVB_SHIFT_CHANGELOG_DATE}")
+        endif()
+        set(news_entry)
+    elseif(line MATCHES "^  ")
+        string(APPEND news_entry "${line}\n")
+    endif()
+endforeach()
+string(STRIP "${debian_changelog}" debian_changelog)
+if(NOT debian_changelog MATCHES "^dvb-shift \\(${PROJECT_VERSION}\\)")
+    message(FATAL_ERROR "NEWS begins with no entry for dvb-shift ${PROJECT_VERSION}")
+endif()
+file(WRITE ${PROJECT_BINARY_DIR}/changelog "${debian_changelog}\n")
 
 # gzip -n: no name and no time in the header, so the bytes depend only on
 # the text.
@@ -52,10 +77,11 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${DVB_SHIFT_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # A static program carries code of the C library and of GCC's runtime, and
 # Debian policy asks that it name their sources, at their exact versions, in
-# Built-Using. CPack has no variable for that field; it writes each value
-# as given, so the field follows the section on a line of its own.
-if(DVB_SHIFT_STATIC AND DVB_SHIFT_BUILT_USING)
-    string(APPEND CPACK_DEBIAN_PACKAGE_SECTION "\nBuilt-Using: ${DVB_SHIFT_BUILT_USING}")
+# Built-Using. The link names them, in built-using.txt, after configuring:
+# cpack reads it through cpack_built_using.cmake when it packs.
+if(DVB_SHIFT_STATIC)
+    set(CPACK_DVB_SHIFT_BUILT_USING_FILE ${PROJECT_BINARY_DIR}/built-using.txt)
+    set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_built_using.cmake)
 endif()
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The synopsis is the project's description; this is the long text after it.

@@ -1,9 +1,10 @@
 // Writes the release's SBOM, CycloneDX 1.5 JSON, to standard output: the
 // release as the top component, each artifact with its SHA-256, and each
 // runtime built into an artifact's program, as the Debian package it came
-// from at its exact version (runtime-packages.txt of that artifact's build).
-// Nothing in it depends on when or where it is written, so the same release
-// gives the same bytes.
+// from at its exact version, with the source package that holds its code as
+// its ancestor (runtime-packages.txt of that artifact's build, written from
+// what the link took). Nothing in it depends on when or where it is written,
+// so the same release gives the same bytes, its serial number included.
 //
 //   node sbom.mjs VERSION SOURCE_DATE_EPOCH COMMIT ARTIFACT[=BUILD_DIR]...
 import { createHash } from 'node:crypto';
@@ -16,23 +17,30 @@ if (!version || !/^[0-9]+$/.test(epoch ?? '') || !/^[0-9a-f]{40}$/.test(commit ?
   process.exit(2);
 }
 
-// By the Debian source package a runtime comes from: what it is and its
-// licence, as an SPDX expression.
+// By the Debian source package that holds a runtime's code: what it is and
+// its licence, as an SPDX expression.
 const runtimeKinds = [
-  { source: /^(glibc|cross-toolchain-base)$/, what: 'the GNU C Library (glibc)',
-    licence: 'LGPL-2.1-or-later' },
-  { source: /^gcc-[0-9]+(-cross)?$|^gcc-mingw-w64$/, what: "GCC's runtime libraries (libgcc, libstdc++)",
+  { source: /^glibc$/, what: 'the GNU C Library (glibc)', licence: 'LGPL-2.1-or-later' },
+  { source: /^gcc-[0-9]+$/, what: "GCC's runtime libraries",
     licence: 'GPL-3.0-or-later WITH GCC-exception-3.1' },
-  { source: /^mingw-w64$/, what: 'the mingw-w64 runtime (C runtime start-up, libmingwex, winpthreads)',
-    licence: 'ZPL-2.1 AND MIT AND BSD-3-Clause' },
-  { source: /^emscripten$/,
-    what: "emscripten's system libraries (memcpy, memmove, memset, strlen and errno of its musl-based C library; compiler-rt's stack helpers)",
-    licence: '(MIT OR NCSA) AND MIT' },
+  { source: /^mingw-w64$/, what: 'the mingw-w64 runtime', licence: 'ZPL-2.1 AND MIT AND BSD-3-Clause' },
+  { source: /^emscripten$/, what: "emscripten's system libraries", licence: '(MIT OR NCSA) AND MIT' },
 ];
 
+// Every package is Debian 12's.
 function debianPurl(name, packageVersion, architecture) {
   const encoded = encodeURIComponent(packageVersion);
-  return `pkg:deb/debian/${encodeURIComponent(name)}@${encoded}?arch=${architecture}`;
+  return `pkg:deb/debian/${encodeURIComponent(name)}@${encoded}?arch=${architecture}&distro=debian-12`;
+}
+
+// A name-based (version 5) UUID: the same name gives the same serial number.
+function uuidFromName(name) {
+  const urlNamespace = Buffer.from('6ba7b8119dad11d180b400c04fd430c8', 'hex');
+  const bytes = createHash('sha1').update(urlNamespace).update(name).digest().subarray(0, 16);
+  bytes[6] = (bytes[6] & 0x0f) | 0x50;
+  bytes[8] = (bytes[8] & 0x3f) | 0x80;
+  const hex = bytes.toString('hex');
+  return `urn:uuid:${hex.slice(0, 8)}-${hex.slice(8, 12)}-${hex.slice(12, 16)}-${hex.slice(16, 20)}-${hex.slice(20)}`;
 }
 
 const runtimes = new Map();
@@ -46,25 +54,44 @@ for (const arg of artifactArgs) {
       throw new Error(`${buildDir}/runtime-packages.txt names no runtime`);
     }
     for (const line of lines) {
-      const [name, packageVersion, source, sourceVersion, architecture] = line.split(' ');
+      const [name, packageVersion, source, sourceVersion, architecture, packagedBy, files] = line.split(' ');
       const kind = runtimeKinds.find((candidate) => candidate.source.test(source));
-      if (!kind) {
+      if (!kind || !packagedBy || !files) {
         throw new Error(`no licence known for the runtime package ${name} (source ${source})`);
       }
       const ref = debianPurl(name, packageVersion, architecture);
-      runtimes.set(ref, {
-        type: 'library',
-        'bom-ref': ref,
-        name,
-        version: packageVersion,
-        description: `${kind.what}, from the Debian source package ${source} ${sourceVersion}`,
-        licenses: [{ expression: kind.licence }],
-        purl: ref,
-        properties: [
-          { name: 'debian:source', value: source },
-          { name: 'debian:source-version', value: sourceVersion },
-        ],
-      });
+      const [packagedByName, packagedByVersion] = packagedBy.split('=');
+      const sourceRef = debianPurl(source, sourceVersion, 'source');
+      const properties = [
+        { name: 'debian:source', value: source },
+        { name: 'debian:source-version', value: sourceVersion },
+      ];
+      if (packagedByName !== source) {
+        properties.push({ name: 'debian:packaged-by', value: `${packagedByName} ${packagedByVersion}` });
+      }
+      properties.push({ name: 'dvb-shift:linked-files', value: files.split(',').join(' ') });
+      const existing = runtimes.get(ref);
+      if (existing) {
+        // One package in several programs: every file any link took.
+        const linked = existing.properties.find((property) => property.name === 'dvb-shift:linked-files');
+        const union = new Set([...linked.value.split(' '), ...files.split(',')]);
+        linked.value = [...union].sort().join(' ');
+      } else {
+        runtimes.set(ref, {
+          type: 'library',
+          'bom-ref': ref,
+          name,
+          version: packageVersion,
+          description: `${kind.what}, from the Debian source package ${source} ${sourceVersion}`,
+          licenses: [{ expression: kind.licence }],
+          purl: ref,
+          pedigree: {
+            ancestors: [{ type: 'library', 'bom-ref': `${sourceRef}#${ref}`, name: source,
+              version: sourceVersion, purl: sourceRef }],
+          },
+          properties,
+        });
+      }
       runtimeRefs.push(ref);
     }
   }
@@ -85,6 +112,7 @@ const byRef = (a, b) => (a['bom-ref'] < b['bom-ref'] ? -1 : a['bom-ref'] > b['bo
 const bom = {
   bomFormat: 'CycloneDX',
   specVersion: '1.5',
+  serialNumber: '',
   version: 1,
   metadata: {
     timestamp: new Date(Number(epoch) * 1000).toISOString().replace(/\.000Z$/, 'Z'),
@@ -105,4 +133,7 @@ const bom = {
     ...[...runtimes.keys()].sort().map((ref) => ({ ref, dependsOn: [] })),
   ],
 };
+// The serial number is drawn from all else the SBOM says: a release's
+// content gives it, and nothing else does.
+bom.serialNumber = uuidFromName(`dvb-shift SBOM ${JSON.stringify(bom)}`);
 process.stdout.write(`${JSON.stringify(bom, null, 2)}\n`);

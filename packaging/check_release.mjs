@@ -1,0 +1,672 @@
+// Checks a finished release as its users and redistributors meet it, and
+// fails, naming every fault, unless:
+// - the release holds the files the README's download table names, and no
+//   others; every archive holds its program, built for the architecture its
+//   name promises, its manual and its notices, and every licence text those
+//   notices cite; each Debian package is of the architecture its README row
+//   names; the source tarball is the commit's tree;
+// - every archive lists its members sorted by name, so that its bytes do not
+//   depend on the order a file system gives;
+// - the SBOM names each file with the SHA-256 of its real bytes, and under
+//   each program the runtimes built into it, at the versions dpkg reports
+//   for them (the package's own version, its source package's beside it),
+//   at least those whose code the program's bytes show;
+// - the notices of each download, and the Debian package's Built-Using,
+//   name those same runtimes; SHA256SUMS matches the files;
+// - the build record names, at their installed versions, the package of
+//   each compiler the builds used (as their CMake caches say) and of the
+//   tools that packed the archives.
+// Only Node's own modules, and Debian's dpkg, dpkg-deb and git.
+//
+//   node packaging/check_release.mjs [DIST_DIR]    (default: dist)
+import { execFileSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
+import { existsSync, readdirSync, readFileSync, realpathSync } from 'node:fs';
+import { basename, join } from 'node:path';
+import { gunzipSync, inflateRawSync } from 'node:zlib';
+
+const dist = process.argv[2] ?? 'dist';
+// Each fault once, however many runtimes or downloads share it.
+const faults = new Set();
+const fault = (where, message) => faults.add(`${where}: ${message}`);
+const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
+const run = (program, args, options = {}) => execFileSync(program, args, { maxBuffer: 1 << 28, ...options });
+const runText = (program, args) => run(program, args, { encoding: 'utf8' });
+const tryText = (program, args) => {
+  try {
+    return run(program, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+  } catch {
+    return null;
+  }
+};
+
+// ---- Archives, read as plain member lists: { path, mode, type, bytes }.
+
+function readTar(bytes) {
+  const members = [];
+  let longName = null;
+  let paxPath = null;
+  for (let at = 0; at + 512 <= bytes.length;) {
+    const header = bytes.subarray(at, at + 512);
+    if (header.every((byte) => byte === 0)) {
+      break;
+    }
+    const text = (from, length) => header.subarray(from, from + length).toString('latin1').replace(/\0.*$/s, '');
+    const number = (from, length) => parseInt(text(from, length).trim() || '0', 8);
+    const size = number(124, 12);
+    const type = text(156, 1) || '0';
+    const body = bytes.subarray(at + 512, at + 512 + size);
+    at += 512 + Math.ceil(size / 512) * 512;
+    if (type === 'L') {
+      longName = body.toString('utf8').replace(/\0.*$/s, '');
+      continue;
+    }
+    if (type === 'x' || type === 'g') {
+      const path = /(?:^|\n)\d+ path=([^\n]*)\n/.exec(body.toString('utf8'));
+      if (type === 'x' && path) {
+        paxPath = path[1];
+      }
+      continue;
+    }
+    const prefix = text(345, 155);
+    let path = longName ?? paxPath ?? (prefix ? `${prefix}/${text(0, 100)}` : text(0, 100));
+    longName = paxPath = null;
+    path = path.replace(/^\.\//, '').replace(/\/$/, '');
+    if (path === '' || path === '.') {
+      continue;
+    }
+    members.push({ path, mode: number(100, 8) & 0o7777, type: type === '5' ? 'dir' : type === '2' ? 'link' : 'file',
+      bytes: body });
+  }
+  return members;
+}
+
+function readZip(bytes) {
+  let end = bytes.length - 22;
+  while (end >= 0 && bytes.readUInt32LE(end) !== 0x06054b50) {
+    end -= 1;
+  }
+  if (end < 0) {
+    throw new Error('no end of central directory: not a zip');
+  }
+  const count = bytes.readUInt16LE(end + 10);
+  const members = [];
+  for (let at = bytes.readUInt32LE(end + 16), index = 0; index < count; index += 1) {
+    const method = bytes.readUInt16LE(at + 10);
+    const compressedSize = bytes.readUInt32LE(at + 20);
+    const nameLength = bytes.readUInt16LE(at + 28);
+    const extraLength = bytes.readUInt16LE(at + 30);
+    const commentLength = bytes.readUInt16LE(at + 32);
+    const unixMode = bytes.readUInt32LE(at + 38) >>> 16;
+    const local = bytes.readUInt32LE(at + 42);
+    const rawName = bytes.subarray(at + 46, at + 46 + nameLength).toString('utf8');
+    at += 46 + nameLength + extraLength + commentLength;
+    const dataStart = local + 30 + bytes.readUInt16LE(local + 26) + bytes.readUInt16LE(local + 28);
+    const data = bytes.subarray(dataStart, dataStart + compressedSize);
+    const isDir = rawName.endsWith('/');
+    members.push({ path: rawName.replace(/\/$/, ''), mode: unixMode & 0o7777, type: isDir ? 'dir' : 'file',
+      bytes: method === 8 ? inflateRawSync(data) : data });
+  }
+  return members;
+}
+
+// Sorted by name: each folder's entries in byte order of their names, a
+// folder's contents right after it (as tar --sort=name lists them), or the
+// whole paths in byte order (as `sort` gives them to zip), or so with each
+// folder's name ending in its slash (as git lists a tree).
+function byteOrder(a, b) {
+  return Buffer.compare(Buffer.from(a), Buffer.from(b));
+}
+function treeOrder(a, b) {
+  const left = a.split('/');
+  const right = b.split('/');
+  for (let index = 0; index < Math.min(left.length, right.length); index += 1) {
+    const order = byteOrder(left[index], right[index]);
+    if (order !== 0) {
+      return order;
+    }
+  }
+  return left.length - right.length;
+}
+function checkSorted(where, members) {
+  const paths = members.map((member) => member.path);
+  const folderPaths = members.map((member) => (member.type === 'dir' ? `${member.path}/` : member.path));
+  const sortedBy = (order, list) => list.every((path, index) => index === 0 || order(list[index - 1], path) < 0);
+  if (!sortedBy(treeOrder, paths) && !sortedBy(byteOrder, paths) && !sortedBy(byteOrder, folderPaths)) {
+    const index = paths.findIndex((path, at) => at > 0 && treeOrder(paths[at - 1], path) > 0);
+    fault(where, `members not sorted by name: ${paths[index - 1]} before ${paths[index]}`);
+  }
+}
+
+// ---- What a program is built for, from its own header.
+
+// The ELF machine that each architecture's name stands for, Debian's and
+// the tarballs' names alike.
+const elfMachines = { amd64: 62, x86_64: 62, arm64: 183, aarch64: 183, armhf: 40, armv6: 40, i386: 3, i686: 3 };
+function elfMachine(bytes) {
+  if (bytes.length < 20 || bytes.readUInt32BE(0) !== 0x7f454c46) {
+    return null;
+  }
+  return bytes[5] === 2 ? bytes.readUInt16BE(18) : bytes.readUInt16LE(18);
+}
+function isStaticElf(bytes) {
+  const is64 = bytes[4] === 2;
+  const phoff = is64 ? Number(bytes.readBigUInt64LE(32)) : bytes.readUInt32LE(28);
+  const phentsize = bytes.readUInt16LE(is64 ? 54 : 42);
+  const phnum = bytes.readUInt16LE(is64 ? 56 : 44);
+  for (let index = 0; index < phnum; index += 1) {
+    if (bytes.readUInt32LE(phoff + index * phentsize) === 3) { // PT_INTERP
+      return false;
+    }
+  }
+  return true;
+}
+function peMachine(bytes) {
+  if (bytes.length < 64 || bytes.toString('latin1', 0, 2) !== 'MZ') {
+    return null;
+  }
+  const pe = bytes.readUInt32LE(0x3c);
+  return bytes.toString('latin1', pe, pe + 4) === 'PE\0\0' ? bytes.readUInt16LE(pe + 4) : null;
+}
+
+// ---- What dpkg knows.
+
+const packageFiles = new Map();
+function filesOfPackage(name) {
+  if (!packageFiles.has(name)) {
+    packageFiles.set(name, (tryText('dpkg-query', ['-L', name]) ?? '').split('\n').filter(Boolean));
+  }
+  return packageFiles.get(name);
+}
+// A package's version, and the sources its code comes from: the source
+// package it is built from, and those its Built-Using names (a cross
+// toolchain's C library is built from its cross source package, using
+// glibc's).
+function installed(name) {
+  const line = tryText('dpkg-query', ['-W', '-f=${Version}|${source:Package}|${source:Version}|${Built-Using}', name]);
+  if (!line) {
+    return null;
+  }
+  const [version, source, sourceVersion, builtUsing] = line.split('|');
+  const sources = [`${source} (= ${sourceVersion})`, ...builtUsing.split(',').map((pin) => pin.trim()).filter(Boolean)];
+  return { version, source, sourceVersion, sources };
+}
+
+// The copyright files of the installed packages built from each source.
+let copyrightsBySource = null;
+function copyrightsOf(source) {
+  if (!copyrightsBySource) {
+    copyrightsBySource = new Map();
+    for (const line of runText('dpkg-query', ['-W', '-f=${Package} ${source:Package}\n']).split('\n')) {
+      const [name, from] = line.split(' ');
+      const file = `/usr/share/doc/${name}/copyright`;
+      if (from && existsSync(file)) {
+        copyrightsBySource.set(from, [...(copyrightsBySource.get(from) ?? []), file]);
+      }
+    }
+  }
+  return copyrightsBySource.get(source) ?? [];
+}
+// With /bin a link to /usr/bin, dpkg may know a program by either path.
+function ownerOf(file) {
+  const path = realpathSync(file);
+  for (const candidate of [path, path.replace(/^\/usr\//, '/')]) {
+    const line = tryText('dpkg-query', ['-S', candidate]);
+    if (line) {
+      return line.split(':')[0].split(', ')[0];
+    }
+  }
+  return null;
+}
+
+// ---- The release.
+
+const readme = readFileSync('README.md', 'utf8');
+const version = /^ *VERSION ([0-9][0-9.]*)$/m.exec(readFileSync('CMakeLists.txt', 'utf8'))?.[1];
+const files = readdirSync(dist).sort();
+const sourceName = `dvb-shift-${version}`;
+const sbomName = `${sourceName}.cdx.json`;
+const buildRecordName = `${sourceName}.buildinfo`;
+const artifactNames = files.filter((name) => ![sbomName, buildRecordName, 'SHA256SUMS'].includes(name));
+
+// The files the README's download table offers, under the version the build
+// has: the version is written only in CMakeLists.txt, so the table's names
+// may show an earlier one.
+const downloads = /^## Download and install\n([^]*?)^## /m.exec(readme)?.[1] ?? '';
+const tableVersion = /`dvb-shift-([0-9][0-9.]*[0-9])\.tar\.gz`/.exec(downloads)?.[1];
+const offered = [...downloads.matchAll(/^\| [^|]+ \| `(dvb-shift[^`]+)`/gm)]
+  .map((row) => row[1].replaceAll(tableVersion, version));
+if (offered.length === 0 || !tableVersion) {
+  fault('README.md', 'its download table names no files');
+}
+for (const name of offered) {
+  if (!files.includes(name)) {
+    fault(dist, `${name}, which the README offers, is missing`);
+  }
+}
+for (const name of artifactNames) {
+  if (!offered.includes(name)) {
+    fault(`${dist}/${name}`, 'the README offers no such file');
+  }
+}
+for (const name of [sbomName, buildRecordName, 'SHA256SUMS']) {
+  if (!files.includes(name)) {
+    fault(dist, `${name} is missing`);
+  }
+}
+
+// Every member of every archive, and what each program's bytes show of the
+// runtimes in it.
+const archives = new Map();
+const evidence = new Map();
+for (const name of artifactNames) {
+  const path = join(dist, name);
+  try {
+    if (name.endsWith('.deb')) {
+      archives.set(name, readTar(run('dpkg-deb', ['--fsys-tarfile', path])));
+    } else if (name.endsWith('.tar.gz')) {
+      archives.set(name, readTar(gunzipSync(readFileSync(path))));
+    } else if (name.endsWith('.zip')) {
+      archives.set(name, readZip(readFileSync(path)));
+    }
+  } catch (error) {
+    fault(`${dist}/${name}`, `cannot be read: ${error.message}`);
+  }
+}
+
+const member = (members, path) => members.find((entry) => entry.path === path && entry.type === 'file');
+const requireMember = (name, members, path, what) => {
+  const found = member(members, path);
+  if (!found) {
+    fault(`${dist}/${name}`, `holds no ${what} (${path})`);
+  }
+  return found;
+};
+
+function checkManual(name, manual, path) {
+  const text = (path.endsWith('.gz') ? gunzipSync(manual.bytes) : manual.bytes).toString('utf8');
+  if (!/^\.(Dd|TH)\b/m.test(text) || !/^\.S[hH] NAME$/m.test(text)) {
+    fault(`${dist}/${name}`, `${path} is not a manual page`);
+  }
+}
+
+function checkProgram(name, program, arch) {
+  const machine = elfMachine(program.bytes);
+  if (arch === 'windows-x86_64') {
+    if (peMachine(program.bytes) !== 0x8664) {
+      fault(`${dist}/${name}`, `${program.path} is not an x86-64 Windows program`);
+    }
+  } else if (!(arch in elfMachines)) {
+    fault(`${dist}/${name}`, `is named for the architecture ${arch}, which no download is built for`);
+  } else if (machine !== elfMachines[arch]) {
+    fault(`${dist}/${name}`, `${program.path} is built for ELF machine ${machine}, not for ${arch} (${elfMachines[arch]})`);
+  } else if (!isStaticElf(program.bytes)) {
+    fault(`${dist}/${name}`, `${program.path} is not linked statically`);
+  }
+  if ((program.mode & 0o111) !== 0o111) {
+    fault(`${dist}/${name}`, `${program.path} is not executable (mode ${program.mode.toString(8)})`);
+  }
+  // Runtimes whose code shows in the program: each must come from a runtime
+  // package that holds the library it is linked from.
+  const text = program.bytes.toString('latin1');
+  const shown = [];
+  if (text.includes('Fatal glibc error')) {
+    shown.push({ what: 'glibc', library: /\/libc\.a$/ });
+  }
+  if (text.includes('Mingw-w64 runtime failure')) {
+    shown.push({ what: 'the mingw-w64 runtime', library: /\/libmingwex\.a$/ });
+  }
+  if (text.includes('GCC: (')) {
+    shown.push({ what: "GCC's runtime", library: /\/libgcc\.a$/ });
+  }
+  if (text.includes('AGFzbQ') || text.startsWith('\0asm')) {
+    shown.push({ what: "emscripten's C library", library: /wasm32-emscripten\/libc\.a$/ });
+  }
+  evidence.set(name, [...(evidence.get(name) ?? []), ...shown]);
+}
+
+// The licence texts a notice cites: by their path on a Debian system.
+function citedLicences(text) {
+  return [...text.matchAll(/\/usr\/share\/common-licenses\/([A-Za-z0-9.+-]*[A-Za-z0-9+])/g)].map((cite) => cite[1]);
+}
+
+// Notices in an archive's folder: NOTICES.txt, and in notices/ the Debian
+// copyright file of each runtime and every licence text those cite.
+function checkNotices(name, members, top) {
+  const notices = requireMember(name, members, `${top}NOTICES.txt`, 'NOTICES.txt');
+  const folder = members.filter((entry) => entry.type === 'file' && entry.path.startsWith(`${top}notices/`));
+  if (folder.length === 0) {
+    fault(`${dist}/${name}`, `holds no ${top}notices/`);
+  }
+  const cited = new Set();
+  for (const entry of [notices, ...folder].filter(Boolean)) {
+    for (const licence of citedLicences(entry.bytes.toString('utf8'))) {
+      cited.add(licence);
+    }
+    for (const mention of entry.bytes.toString('utf8').matchAll(/\bnotices\/([A-Za-z0-9][A-Za-z0-9._+-]*[A-Za-z0-9])/g)) {
+      if (!member(members, `${top}notices/${mention[1]}`)) {
+        fault(`${dist}/${name}`, `${entry.path} refers to notices/${mention[1]}, which it lacks`);
+      }
+    }
+  }
+  for (const licence of cited) {
+    const system = `/usr/share/common-licenses/${licence}`;
+    if (!existsSync(system)) {
+      fault(`${dist}/${name}`, `its notices cite ${system}, a licence text Debian does not have`);
+      continue;
+    }
+    const text = readFileSync(system);
+    // In the Windows zip each text is named with .txt, so that Explorer opens it.
+    const copy = [licence, basename(realpathSync(system))].flatMap((file) => [file, `${file}.txt`])
+      .map((file) => member(members, `${top}notices/${file}`)).find(Boolean);
+    if (!copy) {
+      fault(`${dist}/${name}`, `its notices cite the licence ${licence}, whose text is not in ${top}notices/`);
+    } else if (!copy.bytes.equals(text)) {
+      fault(`${dist}/${name}`, `${copy.path} is not the text of ${licence}`);
+    }
+  }
+  return { notices, folder };
+}
+
+const commit = /^Commit: ([0-9a-f]{40})$/m.exec(files.includes(buildRecordName) ?
+  readFileSync(join(dist, buildRecordName), 'utf8') : '')?.[1];
+const noticesOf = new Map();
+for (const [name, members] of archives) {
+  checkSorted(`${dist}/${name}`, members);
+  const linuxTarball = new RegExp(`^dvb-shift-${version}-linux-([a-z0-9_]+)\\.tar\\.gz$`).exec(name);
+  const deb = new RegExp(`^dvb-shift_${version}_([a-z0-9]+)\\.deb$`).exec(name);
+  const top = `${name.replace(/\.(tar\.gz|zip)$/, '')}/`;
+  const outside = members.find((entry) => !deb && `${entry.path}/` !== top && !entry.path.startsWith(top));
+  if (outside) {
+    fault(`${dist}/${name}`, `${outside.path} lies outside its folder ${top}`);
+  }
+  if (linuxTarball) {
+    const program = requireMember(name, members, `${top}dvb-shift`, 'program');
+    if (program) {
+      checkProgram(name, program, linuxTarball[1]);
+    }
+    const manual = requireMember(name, members, `${top}dvb-shift.1`, 'manual page');
+    if (manual) {
+      checkManual(name, manual, manual.path);
+    }
+    requireMember(name, members, `${top}README.md`, 'README');
+    noticesOf.set(name, checkNotices(name, members, top));
+  } else if (deb) {
+    const arch = deb[1];
+    const fields = runText('dpkg-deb', ['-f', join(dist, name), 'Package', 'Version', 'Architecture']);
+    const expected = `Package: dvb-shift\nVersion: ${version}\nArchitecture: ${arch}\n`;
+    if (fields !== expected) {
+      fault(`${dist}/${name}`, `its control fields say\n${fields}where its name and README row say\n${expected}`);
+    }
+    const program = requireMember(name, members, 'usr/bin/dvb-shift', 'program');
+    if (program) {
+      checkProgram(name, program, arch);
+    }
+    const manual = requireMember(name, members, 'usr/share/man/man1/dvb-shift.1.gz', 'manual page');
+    if (manual) {
+      checkManual(name, manual, manual.path);
+    }
+    const copyright = requireMember(name, members, 'usr/share/doc/dvb-shift/copyright', 'copyright file');
+    for (const licence of copyright ? citedLicences(copyright.bytes.toString('utf8')) : []) {
+      if (!existsSync(`/usr/share/common-licenses/${licence}`)) {
+        fault(`${dist}/${name}`, `its copyright file cites /usr/share/common-licenses/${licence}, a licence text Debian does not have`);
+      }
+    }
+    noticesOf.set(name, { notices: copyright, folder: [] });
+  } else if (name === `dvb-shift-${version}-windows-x86_64.zip`) {
+    const program = requireMember(name, members, `${top}dvb-shift.exe`, 'program');
+    if (program) {
+      checkProgram(name, program, 'windows-x86_64');
+    }
+    requireMember(name, members, `${top}README.txt`, 'README.txt');
+    noticesOf.set(name, checkNotices(name, members, top));
+  } else if (name === `dvb-shift-${version}-web.zip`) {
+    const page = requireMember(name, members, `${top}index.html`, 'page (index.html)');
+    if (page) {
+      const shown = [];
+      if (members.some((entry) => entry.type === 'file' && (entry.bytes.includes('AGFzbQ') ||
+          entry.bytes.subarray(0, 4).toString('latin1') === '\0asm'))) {
+        shown.push({ what: "emscripten's C library", library: /wasm32-emscripten\/libc\.a$/ });
+      } else {
+        fault(`${dist}/${name}`, 'holds no WebAssembly module: the page has no core');
+      }
+      evidence.set(name, shown);
+    }
+    noticesOf.set(name, checkNotices(name, members, top));
+  } else if (name === `${sourceName}.tar.gz`) {
+    checkSourceTarball(name, members, top);
+  }
+}
+
+// The source tarball: the commit's tree, each file as the commit holds it,
+// but where git writes the commit's own details into it.
+function checkSourceTarball(name, members, top) {
+  if (!commit) {
+    fault(`${dist}/${name}`, 'no commit to compare with: the build record names none');
+    return;
+  }
+  // Built in an unpacked source tarball, which has no history: each file is
+  // the tarball's own, as it lies here.
+  if (!existsSync('.git')) {
+    for (const entry of members.filter((candidate) => candidate.type !== 'dir')) {
+      const path = entry.path.slice(top.length);
+      if (!existsSync(path) || !readFileSync(path).equals(entry.bytes)) {
+        fault(`${dist}/${name}`, `${path} differs from the unpacked source's`);
+      }
+    }
+    return;
+  }
+  const tree = new Map(runText('git', ['ls-tree', '-r', '--full-tree', commit]).split('\n').filter(Boolean)
+    .map((line) => {
+      const [meta, path] = line.split('\t');
+      return [path, meta.split(' ')[2]];
+    }));
+  const substituted = new Set(runText('git', ['check-attr', 'export-subst', '--', ...tree.keys()]).split('\n')
+    .filter((line) => line.endsWith(': export-subst: set')).map((line) => line.replace(/: export-subst: set$/, '')));
+  const held = new Set();
+  for (const entry of members.filter((candidate) => candidate.type !== 'dir')) {
+    const path = entry.path.slice(top.length);
+    held.add(path);
+    if (!tree.has(path)) {
+      fault(`${dist}/${name}`, `${path} is not in the commit`);
+    } else if (!substituted.has(path) &&
+        createHash('sha1').update(`blob ${entry.bytes.length}\0`).update(entry.bytes).digest('hex') !== tree.get(path)) {
+      fault(`${dist}/${name}`, `${path} differs from the commit's`);
+    }
+  }
+  for (const path of tree.keys()) {
+    if (!held.has(path)) {
+      fault(`${dist}/${name}`, `lacks ${path}, which the commit holds`);
+    }
+  }
+}
+
+// ---- SHA256SUMS and the SBOM, against the files' real bytes.
+
+// The build record tells of the machine that built the release, not of
+// what was built: SHA256SUMS leaves it out.
+const hashes = new Map(artifactNames.concat([sbomName]).filter((name) => files.includes(name))
+  .map((name) => [name, sha256(readFileSync(join(dist, name)))]));
+if (files.includes('SHA256SUMS')) {
+  const listed = new Map(readFileSync(join(dist, 'SHA256SUMS'), 'utf8').split('\n').filter(Boolean)
+    .map((line) => line.split(/ [ *]/).reverse()));
+  for (const [name, hash] of hashes) {
+    if (listed.get(name) !== hash) {
+      fault(`${dist}/SHA256SUMS`, `gives ${name} as ${listed.get(name) ?? 'nothing'}, its bytes hash to ${hash}`);
+    }
+  }
+}
+
+if (files.includes(sbomName)) {
+  const bom = JSON.parse(readFileSync(join(dist, sbomName), 'utf8'));
+  const where = `${dist}/${sbomName}`;
+  if (bom.metadata?.component?.version !== version) {
+    fault(where, `gives the release as version ${bom.metadata?.component?.version}, not ${version}`);
+  }
+  const commitProperty = bom.metadata?.component?.properties?.find((property) => property.name === 'git:commit');
+  if (commitProperty?.value !== commit) {
+    fault(where, `names commit ${commitProperty?.value}, the build record ${commit}`);
+  }
+  const components = new Map((bom.components ?? []).map((component) => [component['bom-ref'], component]));
+  const dependsOn = new Map((bom.dependencies ?? []).map((entry) => [entry.ref, entry.dependsOn ?? []]));
+  const fileComponents = [...components.values()].filter((component) => component.type === 'file');
+  for (const name of artifactNames) {
+    if (!fileComponents.some((component) => component.name === name)) {
+      fault(where, `does not name ${name}`);
+    }
+  }
+  for (const component of fileComponents) {
+    const name = component.name;
+    if (!hashes.has(name)) {
+      fault(where, `names ${name}, which the release does not hold`);
+      continue;
+    }
+    const hash = component.hashes?.find((entry) => entry.alg === 'SHA-256')?.content;
+    if (hash !== hashes.get(name)) {
+      fault(where, `gives ${name} the SHA-256 ${hash}, its bytes hash to ${hashes.get(name)}`);
+    }
+    if (component.version !== version) {
+      fault(where, `gives ${name} version ${component.version}, not ${version}`);
+    }
+    const runtimes = (dependsOn.get(component['bom-ref']) ?? []).map((ref) => components.get(ref) ?? { ref });
+    checkRuntimes(name, runtimes);
+  }
+}
+
+// The runtimes the SBOM lists under one artifact: each as dpkg knows it,
+// every runtime its program shows among them, and each named by the
+// artifact's own notices.
+function checkRuntimes(name, runtimes) {
+  const where = `${dist}/${sbomName}`;
+  if (name === `${sourceName}.tar.gz`) {
+    if (runtimes.length > 0) {
+      fault(where, `lists runtimes under the source tarball ${name}, which has no program built`);
+    }
+    return;
+  }
+  if (runtimes.length === 0) {
+    fault(where, `lists no runtime under ${name}, whose program has runtimes built in`);
+  }
+  for (const runtime of runtimes) {
+    if (!runtime.name) {
+      fault(where, `lists under ${name} the runtime ${runtime.ref}, which it does not describe`);
+      continue;
+    }
+    const arch = /[?&]arch=([a-z0-9]+)/.exec(runtime.purl ?? '')?.[1];
+    const facts = installed(`${runtime.name}:${arch}`) ?? installed(runtime.name);
+    const property = (key) => runtime.properties?.find((entry) => entry.name === key)?.value;
+    if (!facts) {
+      fault(where, `lists under ${name} the runtime ${runtime.name}, which dpkg does not know`);
+      continue;
+    }
+    if (runtime.version !== facts.version) {
+      fault(where, `gives the runtime ${runtime.name} version ${runtime.version}, dpkg ${facts.version}`);
+    }
+    const sourcePin = `${property('debian:source')} (= ${property('debian:source-version')})`;
+    if (!facts.sources.includes(sourcePin)) {
+      fault(where, `gives the runtime ${runtime.name} the source ${sourcePin}, dpkg one of ${facts.sources.join(', ')}`);
+    }
+    runtime.sourcePin = facts.sources.includes(sourcePin) ? sourcePin : facts.sources[0];
+    const purl = `pkg:deb/debian/${encodeURIComponent(runtime.name)}@${encodeURIComponent(facts.version)}?arch=${arch}&distro=debian-12`;
+    if (runtime.purl !== purl || runtime['bom-ref'] !== purl) {
+      fault(where, `gives the runtime ${runtime.name} the purl ${runtime.purl}, not ${purl}`);
+    }
+    runtime.facts = facts;
+  }
+  for (const shown of evidence.get(name) ?? []) {
+    if (!runtimes.some((runtime) => filesOfPackage(runtime.name).some((file) => shown.library.test(file)))) {
+      fault(where, `lists under ${name} no package of ${shown.what}, whose code its program holds`);
+    }
+  }
+  const notices = noticesOf.get(name);
+  if (!notices?.notices) {
+    return;
+  }
+  const text = notices.notices.bytes.toString('utf8').replace(/\r\n/g, '\n');
+  // A package is named when its name and its exact version both stand in
+  // the text as words of their own.
+  const words = new Set(text.split(/[\s,;:()=]+/).map((word) => word.replace(/[.]$/, '')));
+  const names = (runtime) => words.has(runtime.name) && words.has(runtime.facts.version);
+  for (const runtime of runtimes.filter((candidate) => candidate.facts)) {
+    const { facts } = runtime;
+    if (name.endsWith('.deb')) {
+      if (!names(runtime)) {
+        fault(`${dist}/${name}`, `its copyright file does not name the runtime ${runtime.name} ${facts.version}`);
+      }
+      const builtUsing = runText('dpkg-deb', ['-f', join(dist, name), 'Built-Using']).replace(/\s+/g, ' ');
+      if (!builtUsing.includes(runtime.sourcePin)) {
+        fault(`${dist}/${name}`, `its Built-Using does not name ${runtime.sourcePin}, the source of ${runtime.name}`);
+      }
+      continue;
+    }
+    if (!names(runtime)) {
+      fault(`${dist}/${name}`, `its NOTICES.txt does not name the runtime ${runtime.name} ${facts.version}`);
+    }
+    // The runtime's own copyright file, or that of a package built from the
+    // source it names.
+    const copyrights = [`/usr/share/doc/${runtime.name}/copyright`, ...copyrightsOf(runtime.sourcePin.split(' ')[0])]
+      .filter(existsSync).map((file) => readFileSync(file));
+    if (!notices.folder.some((entry) => copyrights.some((copyright) => entry.bytes.equals(copyright)))) {
+      fault(`${dist}/${name}`, `its notices/ lacks the copyright file of the runtime ${runtime.name}`);
+    }
+  }
+}
+
+// ---- The build record: every compiler the builds used, and the tools that
+// packed the archives, as the packages that hold them at their versions.
+
+if (files.includes(buildRecordName)) {
+  const record = readFileSync(join(dist, buildRecordName), 'utf8');
+  const where = `${dist}/${buildRecordName}`;
+  const listed = new Map([...record.matchAll(/^ ([^ :]+)(?::[a-z0-9]+)? \(= ([^)]+)\)$/gm)].map((line) => [line[1], line[2]]));
+  if (!record.includes(`\nVersion: ${version}\n`)) {
+    fault(where, `does not give the version ${version}`);
+  }
+  const builds = artifactNames.map((name) => {
+    const linux = new RegExp(`-linux-([a-z0-9_]+)\\.tar\\.gz$`).exec(name);
+    return linux ? `linux-${linux[1]}` : name.endsWith('-windows-x86_64.zip') ? 'windows' :
+      name.endsWith('-web.zip') ? 'web' : null;
+  }).filter(Boolean);
+  const tools = [];
+  for (const build of builds) {
+    // What CMake found the build's C++ compiler to be.
+    const found = existsSync(`build/${build}/CMakeFiles`) ? readdirSync(`build/${build}/CMakeFiles`)
+      .map((entry) => `build/${build}/CMakeFiles/${entry}/CMakeCXXCompiler.cmake`).filter(existsSync) : [];
+    const compiler = found.length === 1 &&
+      /^set\(CMAKE_CXX_COMPILER "([^"]+)"\)$/m.exec(readFileSync(found[0], 'utf8'))?.[1];
+    if (!compiler) {
+      fault(where, `cannot be checked against the ${build} build: it records no one C++ compiler`);
+      continue;
+    }
+    tools.push({ what: `the ${build} build's compiler ${compiler}`, file: compiler });
+  }
+  // Node.js need not come from a Debian package: the record gives its version.
+  const nodeVersion = tryText('node', ['--version'])?.trim().replace(/^v/, '');
+  if (nodeVersion && !record.includes(`\nNode-Version: ${nodeVersion}\n`)) {
+    fault(where, `does not give the Node.js version ${nodeVersion}`);
+  }
+  for (const program of ['cmake', 'tar', 'gzip', 'zip', 'git']) {
+    const file = tryText('sh', ['-c', `command -v ${program}`])?.trim();
+    if (file) {
+      tools.push({ what: program, file });
+    }
+  }
+  for (const tool of tools) {
+    const owner = ownerOf(tool.file);
+    const facts = owner && installed(owner);
+    if (!facts) {
+      fault(where, `cannot name ${tool.what}: no Debian package holds it`);
+    } else if (listed.get(owner) !== facts.version) {
+      fault(where, `names ${tool.what}'s package ${owner} as ${listed.get(owner) ?? 'nothing'}, installed ${facts.version}`);
+    }
+  }
+}
+
+if (faults.size > 0) {
+  console.error(`check_release: ${faults.size === 1 ? 'a fault' : `${faults.size} faults`} in ${dist}:`);
+  for (const line of faults) {
+    console.error(`  ${line}`);
+  }
+  process.exit(1);
+}
+console.log(`check_release: ${artifactNames.length} downloads in ${dist} hold what they promise`);

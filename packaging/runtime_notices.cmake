@@ -1,0 +1,278 @@
+# Run once the program is linked (see runtimes.cmake):
+#   cmake -DMAP=... -DBUILD_DIR=... -DVERSION=... -DPLATFORM=linux|windows|web
+#         -DPROGRAM_NAME=... -DTEMPLATE_DIR=packaging -P runtime_notices.cmake
+# Names the runtimes that the link map shows were built in, and nothing else:
+# an archive counts when the linker took at least one member from it, an
+# object file outside the build tree when it was loaded at all.
+cmake_minimum_required(VERSION 3.25)
+
+# Each runtime family: the binary packages that carry it, the source package
+# that holds its code, its licence in a Debian copyright file, and its
+# notice text in TEMPLATE_DIR/notices/.
+set(families glibc gcc mingw-w64 emscripten)
+set(glibc_packages "^libc6(\\.1)?-dev")
+set(glibc_source "^glibc$")
+set(glibc_title "The GNU C Library (glibc)")
+set(glibc_debian_licence "LGPL-2.1+ (/usr/share/common-licenses/LGPL-2.1)")
+set(gcc_packages "^(libgcc-[0-9]+-dev|libstdc\\+\\+-[0-9]+-dev|gcc-[0-9]+$|gcc-mingw-w64-)")
+set(gcc_source "^gcc-[0-9]+$")
+set(gcc_title "GCC's runtime libraries")
+set(gcc_debian_licence "GPL-3+ (/usr/share/common-licenses/GPL-3)\n with the GCC Runtime Library Exception 3.1")
+set(mingw-w64_packages "^mingw-w64-")
+set(mingw-w64_source "^mingw-w64$")
+set(mingw-w64_title "The mingw-w64 runtime")
+set(emscripten_packages "^emscripten$")
+set(emscripten_source "^emscripten$")
+set(emscripten_title "Emscripten's system libraries")
+
+set(DVB_SHIFT_PROGRAM_NAME "${PROGRAM_NAME}")
+set(PROJECT_VERSION ${VERSION})
+find_program(DPKG_PROGRAM dpkg)
+find_program(DPKG_QUERY_PROGRAM dpkg-query)
+
+# What the link took: "/path/libc.a(printf.o)" for an archive's member, in
+# GNU ld's map and in lld's; "/path/crt1.o" for an object file.
+# Paths in the build tree are relative, and none of them is a runtime.
+file(READ ${MAP} map)
+string(PREPEND map "\n")
+string(APPEND map "\n")
+string(REGEX MATCHALL "[ \t\n]/[^ \t\n():]+\\.a\\([^ \t\n()]+\\)" members "${map}")
+list(TRANSFORM members STRIP)
+string(REGEX MATCHALL "[ \t\n]/[^ \t\n():]+\\.o[ \t\n:]" objects "${map}")
+list(REMOVE_DUPLICATES members)
+list(TRANSFORM objects STRIP)
+list(TRANSFORM objects REPLACE ":$" "")
+list(REMOVE_DUPLICATES objects)
+
+# Every file, by its real path, with the members taken from it.
+set(files)
+foreach(member IN LISTS members)
+    string(REGEX REPLACE "\\(.*" "" archive "${member}")
+    string(REGEX REPLACE ".*\\((.*)\\)" "\\1" member_name "${member}")
+    file(REAL_PATH ${archive} archive)
+    list(APPEND files ${archive})
+    string(MAKE_C_IDENTIFIER "${archive}" key)
+    list(APPEND members_${key} ${member_name})
+endforeach()
+foreach(object IN LISTS objects)
+    file(REAL_PATH ${object} object)
+    list(APPEND files ${object})
+endforeach()
+list(REMOVE_DUPLICATES files)
+list(SORT files)
+
+# "libc.a, 435 of its members" for a big archive, "libgcc.a: letf2.o,
+# unordtf2.o" for a small one, "crt1.o" for an object file.
+function(describe_file file out)
+    get_filename_component(name ${file} NAME)
+    string(MAKE_C_IDENTIFIER "${file}" key)
+    if(DEFINED members_${key})
+        set(taken ${members_${key}})
+        list(REMOVE_DUPLICATES taken)
+        list(SORT taken)
+        list(LENGTH taken count)
+        if(count GREATER 6)
+            set(name "${name}, ${count} of its members")
+        else()
+            list(JOIN taken ", " taken)
+            set(name "${name}: ${taken}")
+        endif()
+    endif()
+    set(${out} "${name}" PARENT_SCOPE)
+endfunction()
+
+# By package: its files, and the family it belongs to.
+set(packages)
+set(foreign_files)
+if(DPKG_PROGRAM AND DPKG_QUERY_PROGRAM)
+    foreach(file IN LISTS files)
+        cmake_path(IS_PREFIX BUILD_DIR ${file} NORMALIZE in_build_tree)
+        if(in_build_tree)
+            continue()
+        endif()
+        execute_process(COMMAND ${DPKG_PROGRAM} -S ${file}
+            OUTPUT_VARIABLE owner RESULT_VARIABLE status ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+        if(NOT status STREQUAL "0")
+            list(APPEND foreign_files ${file})
+            continue()
+        endif()
+        # "libc6-dev:amd64: /usr/lib/x86_64-linux-gnu/libc.a"
+        string(REGEX REPLACE ":.*" "" owner "${owner}")
+        string(MAKE_C_IDENTIFIER "${owner}" key)
+        list(APPEND packages ${owner})
+        list(APPEND files_${key} ${file})
+    endforeach()
+else()
+    set(foreign_files ${files})
+endif()
+if(foreign_files)
+    # A compiler of one's own: nothing to name, and scripts/dist, which needs
+    # the names, refuses an empty list.
+    list(JOIN foreign_files ", " foreign_files)
+    message(STATUS "No Debian package holds ${foreign_files}; no runtime is named")
+    set(packages)
+endif()
+list(REMOVE_DUPLICATES packages)
+list(SORT packages)
+
+set(package_lines)
+set(built_using)
+foreach(family IN LISTS families)
+    set(${family}_lines)
+endforeach()
+foreach(package IN LISTS packages)
+    execute_process(COMMAND ${DPKG_QUERY_PROGRAM} -W
+            "-f=\${Package}\n\${Version}\n\${source:Package}\n\${source:Version}\n\${Architecture}\n\${Built-Using}"
+            ${package}
+        OUTPUT_VARIABLE fields RESULT_VARIABLE status)
+    if(NOT status STREQUAL "0")
+        message(FATAL_ERROR "dpkg-query knows no package ${package}")
+    endif()
+    string(REPLACE "\n" ";" fields "${fields}")
+    list(GET fields 0 name)
+    list(GET fields 1 version)
+    list(GET fields 2 packaged_by)
+    list(GET fields 3 packaged_by_version)
+    list(GET fields 4 architecture)
+    list(LENGTH fields field_count)
+    set(package_built_using "")
+    if(field_count GREATER 5)
+        list(GET fields 5 package_built_using)
+    endif()
+
+    set(package_family)
+    foreach(family IN LISTS families)
+        if(name MATCHES "${${family}_packages}")
+            set(package_family ${family})
+            break()
+        endif()
+    endforeach()
+    if(NOT package_family)
+        message(FATAL_ERROR "The runtime package ${name} is of no known kind: say what it is, "
+            "its licence and its source in packaging/runtime_notices.cmake")
+    endif()
+
+    # The source that holds the code: the package's own, or, for a package
+    # that Debian builds from another package's code (its cross packages,
+    # mingw-w64's GCC), the one its own Built-Using names.
+    if(packaged_by MATCHES "${${package_family}_source}")
+        set(source ${packaged_by})
+        set(source_version ${packaged_by_version})
+    else()
+        set(source)
+        string(REPLACE ", " ";" entries "${package_built_using}")
+        foreach(entry IN LISTS entries)
+            if(entry MATCHES "^([^ ]+) \\(= ([^)]+)\\)$")
+                set(candidate ${CMAKE_MATCH_1})
+                set(candidate_version ${CMAKE_MATCH_2})
+                if(candidate MATCHES "${${package_family}_source}")
+                    set(source ${candidate})
+                    set(source_version ${candidate_version})
+                endif()
+            endif()
+        endforeach()
+        if(NOT source)
+            message(FATAL_ERROR "${name} is built from ${packaged_by} ${packaged_by_version}, and its "
+                "Built-Using (${package_built_using}) names no source of its code")
+        endif()
+    endif()
+
+    string(MAKE_C_IDENTIFIER "${package}" key)
+    set(descriptions)
+    foreach(file IN LISTS files_${key})
+        describe_file(${file} description)
+        list(APPEND descriptions "${description}")
+    endforeach()
+    list(JOIN descriptions "#" descriptions)
+    set(file_names)
+    foreach(file IN LISTS files_${key})
+        get_filename_component(file_name ${file} NAME)
+        list(APPEND file_names ${file_name})
+    endforeach()
+    list(JOIN file_names "," file_names)
+
+    string(APPEND package_lines
+        "${name} ${version} ${source} ${source_version} ${architecture} "
+        "${packaged_by}=${packaged_by_version} ${file_names}\n")
+    list(APPEND built_using "${source} (= ${source_version})")
+    list(APPEND ${package_family}_lines
+        "${name}|${version}|${source}|${source_version}|${packaged_by}|${packaged_by_version}|${descriptions}")
+endforeach()
+list(REMOVE_DUPLICATES built_using)
+list(SORT built_using)
+list(JOIN built_using ", " built_using)
+
+# The notices: one block per family, from its text in notices/.
+set(runtime_notices)
+set(debian_runtimes)
+foreach(family IN LISTS families)
+    if(NOT ${family}_lines)
+        continue()
+    endif()
+    set(runtime_built_in)
+    set(runtime_sources)
+    set(runtime_packaging)
+    set(debian_built_in)
+    foreach(line IN LISTS ${family}_lines)
+        string(REPLACE "|" ";" fields "${line}")
+        list(GET fields 0 name)
+        list(GET fields 1 version)
+        list(GET fields 2 source)
+        list(GET fields 3 source_version)
+        list(GET fields 4 packaged_by)
+        list(GET fields 5 packaged_by_version)
+        list(GET fields 6 descriptions)
+        string(REPLACE "#" "\n      " notice_files "${descriptions}")
+        string(REPLACE "#" "\n  " debian_files "${descriptions}")
+        string(APPEND runtime_built_in "\n    from the Debian package ${name} ${version}:\n      ${notice_files}")
+        string(APPEND debian_built_in "\n from ${name} ${version}, source ${source} ${source_version}:\n  ${debian_files}")
+        # snapshot.debian.org keeps every version Debian ever published;
+        # a mirror only the current ones.
+        string(REPLACE "+" "%2B" snapshot_version "${source_version}")
+        string(APPEND runtime_sources
+            "\n    ${source} ${source_version}: apt-get source ${source}=${source_version}"
+            "\n    (from a Debian mirror while it carries that version; every version is at"
+            "\n    https://snapshot.debian.org/package/${source}/${snapshot_version}/)")
+        if(NOT packaged_by STREQUAL source)
+            string(APPEND runtime_packaging
+                "\n  The program holds ${source} ${source_version} as Debian built it into"
+                "\n  its package ${name}. That package is made by the"
+                "\n  source package ${packaged_by} ${packaged_by_version}, which holds the"
+                "\n  build's scripts, not this code; the package's own Built-Using names"
+                "\n  ${source} (= ${source_version}), the source of the code.")
+            string(APPEND debian_built_in "\n (${name} is built by ${packaged_by} ${packaged_by_version}\n from ${source} ${source_version})")
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES runtime_sources)
+    file(READ ${TEMPLATE_DIR}/notices/${family}.txt notice)
+    string(CONFIGURE "${notice}" notice @ONLY)
+    string(APPEND runtime_notices "${notice}\n")
+    if(DEFINED ${family}_debian_licence)
+        string(APPEND debian_runtimes
+            " .\n ${${family}_title}, ${${family}_debian_licence},${debian_built_in}\n")
+    endif()
+endforeach()
+string(STRIP "${runtime_notices}" DVB_SHIFT_RUNTIME_NOTICES)
+string(STRIP "${debian_runtimes}" DVB_SHIFT_DEBIAN_RUNTIMES)
+
+file(READ ${TEMPLATE_DIR}/notices/NOTICES.txt.in notices)
+string(CONFIGURE "${notices}" notices @ONLY)
+# Beside README.txt in the Windows zip, with the same line ends.
+if(PLATFORM STREQUAL "windows")
+    string(REPLACE "\n" "\r\n" notices "${notices}")
+endif()
+file(READ ${TEMPLATE_DIR}/debian/copyright.in copyright)
+string(CONFIGURE "${copyright}" copyright @ONLY)
+
+foreach(output runtime-packages.txt built-using.txt NOTICES.txt copyright)
+    if(output STREQUAL "runtime-packages.txt")
+        set(content "${package_lines}")
+    elseif(output STREQUAL "built-using.txt")
+        set(content "${built_using}")
+    elseif(output STREQUAL "NOTICES.txt")
+        set(content "${notices}")
+    else()
+        set(content "${copyright}")
+    endif()
+    file(WRITE ${BUILD_DIR}/${output} "${content}")
+endforeach()
