@@ -183,13 +183,14 @@ function filesOfPackage(name) {
 // toolchain's C library is built from its cross source package, using
 // glibc's).
 function installed(name) {
-  const line = tryText('dpkg-query', ['-W', '-f=${Version}|${source:Package}|${source:Version}|${Built-Using}', name]);
+  const line = tryText('dpkg-query',
+    ['-W', '-f=${Version}|${source:Package}|${source:Version}|${Built-Using}|${Architecture}', name]);
   if (!line) {
     return null;
   }
-  const [version, source, sourceVersion, builtUsing] = line.split('|');
+  const [version, source, sourceVersion, builtUsing, architecture] = line.split('|');
   const sources = [`${source} (= ${sourceVersion})`, ...builtUsing.split(',').map((pin) => pin.trim()).filter(Boolean)];
-  return { version, source, sourceVersion, sources };
+  return { version, source, sourceVersion, sources, architecture };
 }
 
 // The copyright files of the installed packages built from each source.
@@ -330,6 +331,13 @@ function citedLicences(text) {
   return [...text.matchAll(/\/usr\/share\/common-licenses\/([A-Za-z0-9.+-]*[A-Za-z0-9+])/g)].map((cite) => cite[1]);
 }
 
+// A text as a notice carries it: as it is, or, for Windows, with CRLF line
+// ends and named .txt.
+function sameText(copy, original) {
+  return copy.equals(original) || Buffer.from(copy.toString('latin1').replace(/\r\n/g, '\n'), 'latin1').equals(original);
+}
+const noticeFile = (members, path) => member(members, path) ?? member(members, `${path}.txt`);
+
 // Notices in an archive's folder: NOTICES.txt, and in notices/ the Debian
 // copyright file of each runtime and every licence text those cite.
 function checkNotices(name, members, top) {
@@ -344,7 +352,7 @@ function checkNotices(name, members, top) {
       cited.add(licence);
     }
     for (const mention of entry.bytes.toString('utf8').matchAll(/\bnotices\/([A-Za-z0-9][A-Za-z0-9._+-]*[A-Za-z0-9])/g)) {
-      if (!member(members, `${top}notices/${mention[1]}`)) {
+      if (!noticeFile(members, `${top}notices/${mention[1]}`)) {
         fault(`${dist}/${name}`, `${entry.path} refers to notices/${mention[1]}, which it lacks`);
       }
     }
@@ -356,19 +364,19 @@ function checkNotices(name, members, top) {
       continue;
     }
     const text = readFileSync(system);
-    const copy = member(members, `${top}notices/${licence}`) ??
-      member(members, `${top}notices/${basename(realpathSync(system))}`);
+    const copy = noticeFile(members, `${top}notices/${licence}`) ??
+      noticeFile(members, `${top}notices/${basename(realpathSync(system))}`);
     if (!copy) {
       fault(`${dist}/${name}`, `its notices cite the licence ${licence}, whose text is not in ${top}notices/`);
-    } else if (!copy.bytes.equals(text)) {
+    } else if (!sameText(copy.bytes, text)) {
       fault(`${dist}/${name}`, `${copy.path} is not the text of ${licence}`);
     }
   }
   return { notices, folder };
 }
 
-const commit = /^Commit: ([0-9a-f]{40})$/m.exec(files.includes(buildRecordName) ?
-  readFileSync(join(dist, buildRecordName), 'utf8') : '')?.[1];
+const buildRecord = files.includes(buildRecordName) ? readFileSync(join(dist, buildRecordName), 'utf8') : '';
+const commit = /^Commit: ([0-9a-f]{40})$/m.exec(buildRecord)?.[1];
 const noticesOf = new Map();
 for (const [name, members] of archives) {
   checkSorted(`${dist}/${name}`, members);
@@ -418,6 +426,11 @@ for (const [name, members] of archives) {
       checkProgram(name, program, 'windows-x86_64');
     }
     requireMember(name, members, `${top}README.txt`, 'README.txt');
+    // The manual, as text for Notepad.
+    const manual = requireMember(name, members, `${top}dvb-shift.txt`, 'manual');
+    if (manual && !/^DVB-SHIFT\(1\)/.test(manual.bytes.toString('utf8'))) {
+      fault(`${dist}/${name}`, `${manual.path} is not the manual page as text`);
+    }
     noticesOf.set(name, checkNotices(name, members, top));
   } else if (name === `dvb-shift-${version}-web.zip`) {
     const page = requireMember(name, members, `${top}index.html`, 'page (index.html)');
@@ -437,34 +450,64 @@ for (const [name, members] of archives) {
   }
 }
 
-// The source tarball: the commit's tree, each file as the commit holds it,
-// but where git writes the commit's own details into it.
+// The source tarball: the commit's tree, each file as the commit holds it
+// and with its mode, but where git writes the commit and its time into it.
+// Built from an unpacked source tarball, which has no history, it is that
+// tree again, less what a build and npm added.
 function checkSourceTarball(name, members, top) {
-  if (!commit) {
-    fault(`${dist}/${name}`, 'no commit to compare with: the build record names none');
+  const where = `${dist}/${name}`;
+  const epoch = /^Source-Date-Epoch: ([0-9]+)$/m.exec(buildRecord)?.[1];
+  if (!commit || !epoch) {
+    fault(where, 'no commit and time to compare with: the build record names none');
     return;
   }
-  const tree = new Map(runText('git', ['ls-tree', '-r', '--full-tree', commit]).split('\n').filter(Boolean)
-    .map((line) => {
-      const [meta, path] = line.split('\t');
-      return [path, meta.split(' ')[2]];
-    }));
-  const substituted = new Set(runText('git', ['check-attr', 'export-subst', '--', ...tree.keys()]).split('\n')
-    .filter((line) => line.endsWith(': export-subst: set')).map((line) => line.replace(/: export-subst: set$/, '')));
-  const held = new Set();
-  for (const entry of members.filter((candidate) => candidate.type !== 'dir')) {
-    const path = entry.path.slice(top.length);
-    held.add(path);
-    if (!tree.has(path)) {
-      fault(`${dist}/${name}`, `${path} is not in the commit`);
-    } else if (!substituted.has(path) &&
-        createHash('sha1').update(`blob ${entry.bytes.length}\0`).update(entry.bytes).digest('hex') !== tree.get(path)) {
-      fault(`${dist}/${name}`, `${path} differs from the commit's`);
+  const held = new Map(members.filter((entry) => entry.type !== 'dir').map((entry) => [entry.path.slice(top.length), entry]));
+  for (const [path, expected] of [['packaging/release-commit', commit], ['packaging/release-epoch', epoch]]) {
+    const written = held.get(path)?.bytes.toString('utf8').split('\n')[0];
+    if (written !== expected) {
+      fault(where, `its ${path} says ${written}, the build record ${expected}`);
     }
   }
-  for (const path of tree.keys()) {
+  const expected = new Map();
+  if (tryText('git', ['cat-file', '-e', `${commit}^{commit}`]) !== null) {
+    for (const line of runText('git', ['ls-tree', '-r', '--full-tree', commit]).split('\n').filter(Boolean)) {
+      const [meta, path] = line.split('\t');
+      const [mode, , blob] = meta.split(' ');
+      expected.set(path, { mode: mode === '100755' ? 0o755 : 0o644, blob });
+    }
+    const substituted = runText('git', ['check-attr', 'export-subst', '--', ...expected.keys()]).split('\n')
+      .filter((line) => line.endsWith(': export-subst: set')).map((line) => line.replace(/: export-subst: set$/, ''));
+    for (const path of substituted) {
+      expected.get(path).blob = null;
+    }
+  } else {
+    const walk = (folder) => {
+      for (const entry of readdirSync(folder || '.', { withFileTypes: true })) {
+        const path = folder ? `${folder}/${entry.name}` : entry.name;
+        if (entry.isDirectory() && !['build', 'dist'].includes(path) && entry.name !== 'node_modules') {
+          walk(path);
+        } else if (entry.isFile()) {
+          const bytes = readFileSync(path);
+          expected.set(path, { blob: createHash('sha1').update(`blob ${bytes.length}\0`).update(bytes).digest('hex') });
+        }
+      }
+    };
+    walk('');
+  }
+  for (const [path, entry] of held) {
+    const wanted = expected.get(path);
+    if (!wanted) {
+      fault(where, `${path} is not in the commit`);
+    } else if (wanted.blob &&
+        createHash('sha1').update(`blob ${entry.bytes.length}\0`).update(entry.bytes).digest('hex') !== wanted.blob) {
+      fault(where, `${path} differs from the commit's`);
+    } else if (wanted.mode && entry.mode !== wanted.mode) {
+      fault(where, `${path} has mode ${entry.mode.toString(8)}, the commit ${wanted.mode.toString(8)}`);
+    }
+  }
+  for (const path of expected.keys()) {
     if (!held.has(path)) {
-      fault(`${dist}/${name}`, `lacks ${path}, which the commit holds`);
+      fault(where, `lacks ${path}, which the commit holds`);
     }
   }
 }
@@ -477,12 +520,14 @@ if (files.includes('SHA256SUMS')) {
   const listed = new Map(readFileSync(join(dist, 'SHA256SUMS'), 'utf8').split('\n').filter(Boolean)
     .map((line) => line.split(/ [ *]/).reverse()));
   for (const [name, hash] of hashes) {
-    if (listed.get(name) !== hash) {
+    // The build record tells of the machine as well: it may stand apart.
+    if (listed.get(name) !== hash && !(name === buildRecordName && !listed.has(name))) {
       fault(`${dist}/SHA256SUMS`, `gives ${name} as ${listed.get(name) ?? 'nothing'}, its bytes hash to ${hash}`);
     }
   }
 }
 
+const sbomRuntimes = new Set();
 if (files.includes(sbomName)) {
   const bom = JSON.parse(readFileSync(join(dist, sbomName), 'utf8'));
   const where = `${dist}/${sbomName}`;
@@ -553,10 +598,23 @@ function checkRuntimes(name, runtimes) {
       fault(where, `gives the runtime ${runtime.name} the source ${sourcePin}, dpkg one of ${facts.sources.join(', ')}`);
     }
     runtime.sourcePin = facts.sources.includes(sourcePin) ? sourcePin : facts.sources[0];
-    const purl = `pkg:deb/debian/${encodeURIComponent(runtime.name)}@${encodeURIComponent(facts.version)}?arch=${arch}`;
-    if (runtime.purl !== purl || runtime['bom-ref'] !== purl) {
-      fault(where, `gives the runtime ${runtime.name} the purl ${runtime.purl}, not ${purl}`);
+    const purl = `pkg:deb/debian/${encodeURIComponent(runtime.name)}@${encodeURIComponent(facts.version)}`;
+    if (!(runtime.purl ?? '').startsWith(`${purl}?`) || arch !== facts.architecture) {
+      fault(where, `gives the runtime ${runtime.name} the purl ${runtime.purl}, not ${purl}?arch=${facts.architecture}`);
     }
+    // Where the package is built from one source (a cross toolchain's) with
+    // another's code, both are named.
+    const packagedBy = property('debian:packaged-by');
+    const builtFrom = `${facts.source} ${facts.sourceVersion}`;
+    if (sourcePin !== `${facts.source} (= ${facts.sourceVersion})` ? packagedBy !== builtFrom : packagedBy !== undefined) {
+      fault(where, `gives the runtime ${runtime.name} as packaged by ${packagedBy}, dpkg ${builtFrom}`);
+    }
+    for (const ancestor of runtime.pedigree?.ancestors ?? []) {
+      if (`${ancestor.name} (= ${ancestor.version})` !== sourcePin) {
+        fault(where, `gives the runtime ${runtime.name} the ancestor ${ancestor.name} ${ancestor.version}, not its source ${sourcePin}`);
+      }
+    }
+    sbomRuntimes.add(runtime);
     runtime.facts = facts;
   }
   for (const shown of evidence.get(name) ?? []) {
@@ -592,7 +650,7 @@ function checkRuntimes(name, runtimes) {
     // source it names.
     const copyrights = [`/usr/share/doc/${runtime.name}/copyright`, ...copyrightsOf(runtime.sourcePin.split(' ')[0])]
       .filter(existsSync).map((file) => readFileSync(file));
-    if (!notices.folder.some((entry) => copyrights.some((copyright) => entry.bytes.equals(copyright)))) {
+    if (!notices.folder.some((entry) => copyrights.some((copyright) => sameText(entry.bytes, copyright)))) {
       fault(`${dist}/${name}`, `its notices/ lacks the copyright file of the runtime ${runtime.name}`);
     }
   }
@@ -625,15 +683,35 @@ if (files.includes(buildRecordName)) {
       continue;
     }
     tools.push({ what: `the ${build} build's compiler ${compiler}`, file: compiler });
+    // And the linker it runs, where it says which.
+    const linker = build === 'web' ? null : tryText(compiler, ['-print-prog-name=ld'])?.trim();
+    if (linker && linker.startsWith('/')) {
+      tools.push({ what: `the ${build} build's linker ${linker}`, file: linker });
+    }
   }
-  for (const program of ['cmake', 'tar', 'gzip', 'zip', 'dpkg-deb', 'git', 'node']) {
+  // CMake configures and packs the Debian packages; tar, gzip and zip pack
+  // the other archives, git gives the source tree.
+  for (const program of ['cmake', 'tar', 'gzip', 'zip', 'git']) {
     const file = tryText('sh', ['-c', `command -v ${program}`])?.trim();
-    if (file) {
-      tools.push({ what: program, file });
+    tools.push({ what: program, file: file || program });
+  }
+  // Node.js need not come from Debian: it is named by its version.
+  if (!new RegExp(`^Node-Version: ${process.versions.node.replaceAll('.', '\\.')}$`, 'm').test(record)) {
+    fault(where, `does not give the Node.js version ${process.versions.node} that checks it`);
+  }
+  for (const [name, listedVersion] of listed) {
+    const facts = installed(name);
+    if (facts?.version !== listedVersion) {
+      fault(where, `names ${name} (= ${listedVersion}), installed ${facts?.version ?? 'nothing'}`);
+    }
+  }
+  for (const runtime of sbomRuntimes) {
+    if (listed.get(runtime.name) !== runtime.version) {
+      fault(where, `does not name the runtime ${runtime.name} (= ${runtime.version}) that the SBOM lists`);
     }
   }
   for (const tool of tools) {
-    const owner = ownerOf(tool.file);
+    const owner = existsSync(tool.file) && ownerOf(tool.file);
     const facts = owner && installed(owner);
     if (!facts) {
       fault(where, `cannot name ${tool.what}: no Debian package holds it`);
