@@ -4,18 +4,20 @@
 //   others; every archive holds its program, built for the architecture its
 //   name promises, its manual and its notices, and every licence text those
 //   notices cite; each Debian package is of the architecture its README row
-//   names; the source tarball is the commit's tree;
+//   names; the source tarball is the commit's tree (or, built where there
+//   is no history, the unpacked tree it was built in);
 // - every archive lists its members sorted by name, so that its bytes do not
 //   depend on the order a file system gives;
 // - the SBOM names each file with the SHA-256 of its real bytes, and under
-//   each program the runtimes built into it, at the versions dpkg reports
-//   for them (the package's own version, its source package's beside it),
+//   each program the runtimes built into it, as dpkg knows them (the
+//   package's own version and architecture, the source of its code),
 //   at least those whose code the program's bytes show;
 // - the notices of each download, and the Debian package's Built-Using,
 //   name those same runtimes; SHA256SUMS matches the files;
-// - the build record names, at their installed versions, the package of
-//   each compiler the builds used (as their CMake caches say) and of the
-//   tools that packed the archives.
+// - the build record names, at their installed versions, the runtimes, the
+//   package of each compiler and linker the builds used (as their CMake
+//   files say) and of the tools that packed the archives, and the version
+//   of Node.js; and every package it names is installed at that version.
 // Only Node's own modules, and Debian's dpkg, dpkg-deb and git.
 //
 //   node packaging/check_release.mjs [DIST_DIR]    (default: dist)
@@ -684,8 +686,12 @@ if (files.includes(buildRecordName)) {
     }
     tools.push({ what: `the ${build} build's compiler ${compiler}`, file: compiler });
     // And the linker it runs, where it says which.
-    const linker = build === 'web' ? null : tryText(compiler, ['-print-prog-name=ld'])?.trim();
-    if (linker && linker.startsWith('/')) {
+    // (a bare name is the one on the PATH).
+    let linker = build === 'web' ? null : tryText(compiler, ['-print-prog-name=ld'])?.trim();
+    if (linker && !linker.includes('/')) {
+      linker = tryText('sh', ['-c', `command -v ${linker}`])?.trim();
+    }
+    if (linker) {
       tools.push({ what: `the ${build} build's linker ${linker}`, file: linker });
     }
   }
