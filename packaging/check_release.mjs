@@ -421,6 +421,14 @@ for (const [name, members] of archives) {
         fault(`${dist}/${name}`, `its copyright file cites /usr/share/common-licenses/${licence}, a licence text Debian does not have`);
       }
     }
+    // "LGPL-2.1+ (/usr/share/common-licenses/LGPL-2.1)": the text cited
+    // beside a licence's name is that licence's.
+    const named = /([A-Za-z][A-Za-z0-9.-]*[A-Za-z0-9])\+? \(\/usr\/share\/common-licenses\/([^)\s]*)\)/g;
+    for (const [, licence, text] of copyright ? copyright.bytes.toString('utf8').matchAll(named) : []) {
+      if (text !== licence) {
+        fault(`${dist}/${name}`, `its copyright file gives ${licence} the text /usr/share/common-licenses/${text}`);
+      }
+    }
     noticesOf.set(name, { notices: copyright, folder: [] });
   } else if (name === `dvb-shift-${version}-windows-x86_64.zip`) {
     const program = requireMember(name, members, `${top}dvb-shift.exe`, 'program');
