@@ -4,18 +4,20 @@
 //   others; every archive holds its program, built for the architecture its
 //   name promises, its manual and its notices, and every licence text those
 //   notices cite; each Debian package is of the architecture its README row
-//   names; the source tarball is the commit's tree;
+//   names; the source tarball is the commit's tree (or, built where there
+//   is no history, the unpacked tree it was built in);
 // - every archive lists its members sorted by name, so that its bytes do not
 //   depend on the order a file system gives;
 // - the SBOM names each file with the SHA-256 of its real bytes, and under
-//   each program the runtimes built into it, at the versions dpkg reports
-//   for them (the package's own version, its source package's beside it),
+//   each program the runtimes built into it, as dpkg knows them (the
+//   package's own version and architecture, the source of its code),
 //   at least those whose code the program's bytes show;
 // - the notices of each download, and the Debian package's Built-Using,
 //   name those same runtimes; SHA256SUMS matches the files;
-// - the build record names, at their installed versions, the package of
-//   each compiler the builds used (as their CMake caches say) and of the
-//   tools that packed the archives.
+// - the build record names, at their installed versions, the runtimes, the
+//   package of each compiler and linker the builds used (as their CMake
+//   files say) and of the tools that packed the archives, and the version
+//   of Node.js; and every package it names is installed at that version.
 // Only Node's own modules, and Debian's dpkg, dpkg-deb and git.
 //
 //   node packaging/check_release.mjs [DIST_DIR]    (default: dist)
@@ -183,13 +185,14 @@ function filesOfPackage(name) {
 // toolchain's C library is built from its cross source package, using
 // glibc's).
 function installed(name) {
-  const line = tryText('dpkg-query', ['-W', '-f=${Version}|${source:Package}|${source:Version}|${Built-Using}', name]);
+  const line = tryText('dpkg-query',
+    ['-W', '-f=${Version}|${source:Package}|${source:Version}|${Built-Using}|${Architecture}', name]);
   if (!line) {
     return null;
   }
-  const [version, source, sourceVersion, builtUsing] = line.split('|');
+  const [version, source, sourceVersion, builtUsing, architecture] = line.split('|');
   const sources = [`${source} (= ${sourceVersion})`, ...builtUsing.split(',').map((pin) => pin.trim()).filter(Boolean)];
-  return { version, source, sourceVersion, sources };
+  return { version, source, sourceVersion, sources, architecture };
 }
 
 // The copyright files of the installed packages built from each source.
@@ -330,6 +333,13 @@ function citedLicences(text) {
   return [...text.matchAll(/\/usr\/share\/common-licenses\/([A-Za-z0-9.+-]*[A-Za-z0-9+])/g)].map((cite) => cite[1]);
 }
 
+// A text as a notice carries it: as it is, or, for Windows, with CRLF line
+// ends and named .txt.
+function sameText(copy, original) {
+  return copy.equals(original) || Buffer.from(copy.toString('latin1').replace(/\r\n/g, '\n'), 'latin1').equals(original);
+}
+const noticeFile = (members, path) => member(members, path) ?? member(members, `${path}.txt`);
+
 // Notices in an archive's folder: NOTICES.txt, and in notices/ the Debian
 // copyright file of each runtime and every licence text those cite.
 function checkNotices(name, members, top) {
@@ -344,7 +354,7 @@ function checkNotices(name, members, top) {
       cited.add(licence);
     }
     for (const mention of entry.bytes.toString('utf8').matchAll(/\bnotices\/([A-Za-z0-9][A-Za-z0-9._+-]*[A-Za-z0-9])/g)) {
-      if (!member(members, `${top}notices/${mention[1]}`)) {
+      if (!noticeFile(members, `${top}notices/${mention[1]}`)) {
         fault(`${dist}/${name}`, `${entry.path} refers to notices/${mention[1]}, which it lacks`);
       }
     }
@@ -356,20 +366,19 @@ function checkNotices(name, members, top) {
       continue;
     }
     const text = readFileSync(system);
-    // In the Windows zip each text is named with .txt, so that Explorer opens it.
-    const copy = [licence, basename(realpathSync(system))].flatMap((file) => [file, `${file}.txt`])
-      .map((file) => member(members, `${top}notices/${file}`)).find(Boolean);
+    const copy = noticeFile(members, `${top}notices/${licence}`) ??
+      noticeFile(members, `${top}notices/${basename(realpathSync(system))}`);
     if (!copy) {
       fault(`${dist}/${name}`, `its notices cite the licence ${licence}, whose text is not in ${top}notices/`);
-    } else if (!copy.bytes.equals(text)) {
+    } else if (!sameText(copy.bytes, text)) {
       fault(`${dist}/${name}`, `${copy.path} is not the text of ${licence}`);
     }
   }
   return { notices, folder };
 }
 
-const commit = /^Commit: ([0-9a-f]{40})$/m.exec(files.includes(buildRecordName) ?
-  readFileSync(join(dist, buildRecordName), 'utf8') : '')?.[1];
+const buildRecord = files.includes(buildRecordName) ? readFileSync(join(dist, buildRecordName), 'utf8') : '';
+const commit = /^Commit: ([0-9a-f]{40})$/m.exec(buildRecord)?.[1];
 const noticesOf = new Map();
 for (const [name, members] of archives) {
   checkSorted(`${dist}/${name}`, members);
@@ -412,6 +421,14 @@ for (const [name, members] of archives) {
         fault(`${dist}/${name}`, `its copyright file cites /usr/share/common-licenses/${licence}, a licence text Debian does not have`);
       }
     }
+    // "LGPL-2.1+ (/usr/share/common-licenses/LGPL-2.1)": the text cited
+    // beside a licence's name is that licence's.
+    const named = /([A-Za-z][A-Za-z0-9.-]*[A-Za-z0-9])\+? \(\/usr\/share\/common-licenses\/([^)\s]*)\)/g;
+    for (const [, licence, text] of copyright ? copyright.bytes.toString('utf8').matchAll(named) : []) {
+      if (text !== licence) {
+        fault(`${dist}/${name}`, `its copyright file gives ${licence} the text /usr/share/common-licenses/${text}`);
+      }
+    }
     noticesOf.set(name, { notices: copyright, folder: [] });
   } else if (name === `dvb-shift-${version}-windows-x86_64.zip`) {
     const program = requireMember(name, members, `${top}dvb-shift.exe`, 'program');
@@ -419,6 +436,11 @@ for (const [name, members] of archives) {
       checkProgram(name, program, 'windows-x86_64');
     }
     requireMember(name, members, `${top}README.txt`, 'README.txt');
+    // The manual, as text for Notepad.
+    const manual = requireMember(name, members, `${top}dvb-shift.txt`, 'manual');
+    if (manual && !/^DVB-SHIFT\(1\)/.test(manual.bytes.toString('utf8'))) {
+      fault(`${dist}/${name}`, `${manual.path} is not the manual page as text`);
+    }
     noticesOf.set(name, checkNotices(name, members, top));
   } else if (name === `dvb-shift-${version}-web.zip`) {
     const page = requireMember(name, members, `${top}index.html`, 'page (index.html)');
@@ -438,65 +460,84 @@ for (const [name, members] of archives) {
   }
 }
 
-// The source tarball: the commit's tree, each file as the commit holds it,
-// but where git writes the commit's own details into it.
+// The source tarball: the commit's tree, each file as the commit holds it
+// and with its mode, but where git writes the commit and its time into it.
+// Built from an unpacked source tarball, which has no history, it is that
+// tree again, less what a build and npm added.
 function checkSourceTarball(name, members, top) {
-  if (!commit) {
-    fault(`${dist}/${name}`, 'no commit to compare with: the build record names none');
+  const where = `${dist}/${name}`;
+  const epoch = /^Source-Date-Epoch: ([0-9]+)$/m.exec(buildRecord)?.[1];
+  if (!commit || !epoch) {
+    fault(where, 'no commit and time to compare with: the build record names none');
     return;
   }
-  // Built in an unpacked source tarball, which has no history: each file is
-  // the tarball's own, as it lies here.
-  if (!existsSync('.git')) {
-    for (const entry of members.filter((candidate) => candidate.type !== 'dir')) {
-      const path = entry.path.slice(top.length);
-      if (!existsSync(path) || !readFileSync(path).equals(entry.bytes)) {
-        fault(`${dist}/${name}`, `${path} differs from the unpacked source's`);
-      }
+  const held = new Map(members.filter((entry) => entry.type !== 'dir').map((entry) => [entry.path.slice(top.length), entry]));
+  for (const [path, expected] of [['packaging/release-commit', commit], ['packaging/release-epoch', epoch]]) {
+    const written = held.get(path)?.bytes.toString('utf8').split('\n')[0];
+    if (written !== expected) {
+      fault(where, `its ${path} says ${written}, the build record ${expected}`);
     }
-    return;
   }
-  const tree = new Map(runText('git', ['ls-tree', '-r', '--full-tree', commit]).split('\n').filter(Boolean)
-    .map((line) => {
+  const expected = new Map();
+  if (tryText('git', ['cat-file', '-e', `${commit}^{commit}`]) !== null) {
+    for (const line of runText('git', ['ls-tree', '-r', '--full-tree', commit]).split('\n').filter(Boolean)) {
       const [meta, path] = line.split('\t');
-      return [path, meta.split(' ')[2]];
-    }));
-  const substituted = new Set(runText('git', ['check-attr', 'export-subst', '--', ...tree.keys()]).split('\n')
-    .filter((line) => line.endsWith(': export-subst: set')).map((line) => line.replace(/: export-subst: set$/, '')));
-  const held = new Set();
-  for (const entry of members.filter((candidate) => candidate.type !== 'dir')) {
-    const path = entry.path.slice(top.length);
-    held.add(path);
-    if (!tree.has(path)) {
-      fault(`${dist}/${name}`, `${path} is not in the commit`);
-    } else if (!substituted.has(path) &&
-        createHash('sha1').update(`blob ${entry.bytes.length}\0`).update(entry.bytes).digest('hex') !== tree.get(path)) {
-      fault(`${dist}/${name}`, `${path} differs from the commit's`);
+      const [mode, , blob] = meta.split(' ');
+      expected.set(path, { mode: mode === '100755' ? 0o755 : 0o644, blob });
+    }
+    const substituted = runText('git', ['check-attr', 'export-subst', '--', ...expected.keys()]).split('\n')
+      .filter((line) => line.endsWith(': export-subst: set')).map((line) => line.replace(/: export-subst: set$/, ''));
+    for (const path of substituted) {
+      expected.get(path).blob = null;
+    }
+  } else {
+    const walk = (folder) => {
+      for (const entry of readdirSync(folder || '.', { withFileTypes: true })) {
+        const path = folder ? `${folder}/${entry.name}` : entry.name;
+        if (entry.isDirectory() && !['build', 'dist'].includes(path) && entry.name !== 'node_modules') {
+          walk(path);
+        } else if (entry.isFile()) {
+          const bytes = readFileSync(path);
+          expected.set(path, { blob: createHash('sha1').update(`blob ${bytes.length}\0`).update(bytes).digest('hex') });
+        }
+      }
+    };
+    walk('');
+  }
+  for (const [path, entry] of held) {
+    const wanted = expected.get(path);
+    if (!wanted) {
+      fault(where, `${path} is not in the commit`);
+    } else if (wanted.blob &&
+        createHash('sha1').update(`blob ${entry.bytes.length}\0`).update(entry.bytes).digest('hex') !== wanted.blob) {
+      fault(where, `${path} differs from the commit's`);
+    } else if (wanted.mode && entry.mode !== wanted.mode) {
+      fault(where, `${path} has mode ${entry.mode.toString(8)}, the commit ${wanted.mode.toString(8)}`);
     }
   }
-  for (const path of tree.keys()) {
+  for (const path of expected.keys()) {
     if (!held.has(path)) {
-      fault(`${dist}/${name}`, `lacks ${path}, which the commit holds`);
+      fault(where, `lacks ${path}, which the commit holds`);
     }
   }
 }
 
 // ---- SHA256SUMS and the SBOM, against the files' real bytes.
 
-// The build record tells of the machine that built the release, not of
-// what was built: SHA256SUMS leaves it out.
-const hashes = new Map(artifactNames.concat([sbomName]).filter((name) => files.includes(name))
+const hashes = new Map(artifactNames.concat([sbomName, buildRecordName]).filter((name) => files.includes(name))
   .map((name) => [name, sha256(readFileSync(join(dist, name)))]));
 if (files.includes('SHA256SUMS')) {
   const listed = new Map(readFileSync(join(dist, 'SHA256SUMS'), 'utf8').split('\n').filter(Boolean)
     .map((line) => line.split(/ [ *]/).reverse()));
   for (const [name, hash] of hashes) {
-    if (listed.get(name) !== hash) {
+    // The build record tells of the machine as well: it may stand apart.
+    if (listed.get(name) !== hash && !(name === buildRecordName && !listed.has(name))) {
       fault(`${dist}/SHA256SUMS`, `gives ${name} as ${listed.get(name) ?? 'nothing'}, its bytes hash to ${hash}`);
     }
   }
 }
 
+const sbomRuntimes = new Set();
 if (files.includes(sbomName)) {
   const bom = JSON.parse(readFileSync(join(dist, sbomName), 'utf8'));
   const where = `${dist}/${sbomName}`;
@@ -567,10 +608,23 @@ function checkRuntimes(name, runtimes) {
       fault(where, `gives the runtime ${runtime.name} the source ${sourcePin}, dpkg one of ${facts.sources.join(', ')}`);
     }
     runtime.sourcePin = facts.sources.includes(sourcePin) ? sourcePin : facts.sources[0];
-    const purl = `pkg:deb/debian/${encodeURIComponent(runtime.name)}@${encodeURIComponent(facts.version)}?arch=${arch}&distro=debian-12`;
-    if (runtime.purl !== purl || runtime['bom-ref'] !== purl) {
-      fault(where, `gives the runtime ${runtime.name} the purl ${runtime.purl}, not ${purl}`);
+    const purl = `pkg:deb/debian/${encodeURIComponent(runtime.name)}@${encodeURIComponent(facts.version)}`;
+    if (!(runtime.purl ?? '').startsWith(`${purl}?`) || arch !== facts.architecture) {
+      fault(where, `gives the runtime ${runtime.name} the purl ${runtime.purl}, not ${purl}?arch=${facts.architecture}`);
     }
+    // Where the package is built from one source (a cross toolchain's) with
+    // another's code, both are named.
+    const packagedBy = property('debian:packaged-by');
+    const builtFrom = `${facts.source} ${facts.sourceVersion}`;
+    if (sourcePin !== `${facts.source} (= ${facts.sourceVersion})` ? packagedBy !== builtFrom : packagedBy !== undefined) {
+      fault(where, `gives the runtime ${runtime.name} as packaged by ${packagedBy}, dpkg ${builtFrom}`);
+    }
+    for (const ancestor of runtime.pedigree?.ancestors ?? []) {
+      if (`${ancestor.name} (= ${ancestor.version})` !== sourcePin) {
+        fault(where, `gives the runtime ${runtime.name} the ancestor ${ancestor.name} ${ancestor.version}, not its source ${sourcePin}`);
+      }
+    }
+    sbomRuntimes.add(runtime);
     runtime.facts = facts;
   }
   for (const shown of evidence.get(name) ?? []) {
@@ -606,7 +660,7 @@ function checkRuntimes(name, runtimes) {
     // source it names.
     const copyrights = [`/usr/share/doc/${runtime.name}/copyright`, ...copyrightsOf(runtime.sourcePin.split(' ')[0])]
       .filter(existsSync).map((file) => readFileSync(file));
-    if (!notices.folder.some((entry) => copyrights.some((copyright) => entry.bytes.equals(copyright)))) {
+    if (!notices.folder.some((entry) => copyrights.some((copyright) => sameText(entry.bytes, copyright)))) {
       fault(`${dist}/${name}`, `its notices/ lacks the copyright file of the runtime ${runtime.name}`);
     }
   }
@@ -639,20 +693,39 @@ if (files.includes(buildRecordName)) {
       continue;
     }
     tools.push({ what: `the ${build} build's compiler ${compiler}`, file: compiler });
+    // And the linker it runs, where it says which.
+    // (a bare name is the one on the PATH).
+    let linker = build === 'web' ? null : tryText(compiler, ['-print-prog-name=ld'])?.trim();
+    if (linker && !linker.includes('/')) {
+      linker = tryText('sh', ['-c', `command -v ${linker}`])?.trim();
+    }
+    if (linker) {
+      tools.push({ what: `the ${build} build's linker ${linker}`, file: linker });
+    }
   }
-  // Node.js need not come from a Debian package: the record gives its version.
-  const nodeVersion = tryText('node', ['--version'])?.trim().replace(/^v/, '');
-  if (nodeVersion && !record.includes(`\nNode-Version: ${nodeVersion}\n`)) {
-    fault(where, `does not give the Node.js version ${nodeVersion}`);
-  }
+  // CMake configures and packs the Debian packages; tar, gzip and zip pack
+  // the other archives, git gives the source tree.
   for (const program of ['cmake', 'tar', 'gzip', 'zip', 'git']) {
     const file = tryText('sh', ['-c', `command -v ${program}`])?.trim();
-    if (file) {
-      tools.push({ what: program, file });
+    tools.push({ what: program, file: file || program });
+  }
+  // Node.js need not come from Debian: it is named by its version.
+  if (!new RegExp(`^Node-Version: ${process.versions.node.replaceAll('.', '\\.')}$`, 'm').test(record)) {
+    fault(where, `does not give the Node.js version ${process.versions.node} that checks it`);
+  }
+  for (const [name, listedVersion] of listed) {
+    const facts = installed(name);
+    if (facts?.version !== listedVersion) {
+      fault(where, `names ${name} (= ${listedVersion}), installed ${facts?.version ?? 'nothing'}`);
+    }
+  }
+  for (const runtime of sbomRuntimes) {
+    if (listed.get(runtime.name) !== runtime.version) {
+      fault(where, `does not name the runtime ${runtime.name} (= ${runtime.version}) that the SBOM lists`);
     }
   }
   for (const tool of tools) {
-    const owner = ownerOf(tool.file);
+    const owner = existsSync(tool.file) && ownerOf(tool.file);
     const facts = owner && installed(owner);
     if (!facts) {
       fault(where, `cannot name ${tool.what}: no Debian package holds it`);
