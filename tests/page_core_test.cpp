@@ -261,15 +261,15 @@ TEST(DescribeAnswers, WhatLiesBehindTheVerdict) {
     };
     // clang-format off
     for (const Case& c : {
-        Case{{"2", "2666", "1600"}, "result", "6", "1", "row 6: 2666 to 2932 MHz", "1598 to 1708", "800", "800"},
-        Case{{"3", "800", "1708"}, "result", "0", "1", "row 0: 204 to 1331 MHz", "1598 to 1708", "712", "712"},
-        Case{{"0", "1332", "0"}, "result", "1", "0", "row 1: 1332 to 1599 MHz", "0 to 1597", "650", "650"},
-        Case{{"-31", "4294967", "-1"}, "invalid", "8", "2", "row 8: 3200 to 4294967 MHz", "1709 and above, or negative", "0", "null"},
+        Case{{"2", "2666", "1600"}, "result", "6", "1", "2666 to 2932 MHz", "1598 to 1708", "800", "800"},
+        Case{{"3", "800", "1708"}, "result", "0", "1", "204 to 1331 MHz", "1598 to 1708", "712", "712"},
+        Case{{"0", "1332", "0"}, "result", "1", "0", "1332 to 1599 MHz", "0 to 1597", "650", "650"},
+        Case{{"-31", "4294967", "-1"}, "invalid", "8", "2", "3200 to 4294967 MHz", "1709 and above, or negative", "0", "null"},
         // No band: the speedo's column is still known.
         Case{{"0", "-1", "1800"}, "invalid", "null", "2", "", "1709 and above, or negative", "null", "null"},
         Case{{"0", "100", "0"}, "invalid", "null", "0", "", "0 to 1597", "null", "null"},
         // The frequency alone gives the band, before the others are numbers.
-        Case{{"x", "2933", ""}, "none", "7", "null", "row 7: 2933 to 3199 MHz", "", "null", "null"},
+        Case{{"x", "2933", ""}, "none", "7", "null", "2933 to 3199 MHz", "", "null", "null"},
     }) {
         // clang-format on
         const PageAnswer answer = Describe(c.answers[0], c.answers[1], c.answers[2]);

@@ -353,12 +353,12 @@ void WriteSpeedoRange(JsonWriter& json, std::uint32_t processId) {
     }
 }
 
-// The band of `row` as the whole MHz it accepts.
+// The band of `row` as the whole MHz it accepts. Its row is not numbered:
+// the tables show none, and the chosen row is marked in them.
 void WriteBand(JsonWriter& json, std::uint32_t row) {
     const std::int64_t highest = std::min<std::int64_t>(
         LowestMhzReaching(oldDvbTable[row + 1].frequency) - 1, MaxRamFrequencyMhz);
-    json << "row " << std::int64_t{row} << ": " << LowestMhzReaching(oldDvbTable[row].frequency)
-         << " to " << highest << " MHz";
+    json << LowestMhzReaching(oldDvbTable[row].frequency) << " to " << highest << " MHz";
 }
 
 // Why three numbers give no result, naming the answers involved.

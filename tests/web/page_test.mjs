@@ -161,9 +161,9 @@ const checks = {
       // frequency in no band chooses no cell, names its reason at the
       // field, and still says the process id.
       const detailCases = [
-        { answers: ["2", "2666", "1600"], details: ["row 6: 2666 to 2932 MHz", "1 (speedo 1598 to 1708)", "voltage 800", "voltage 800"], chosen: ["750", "825"] },
-        { answers: ["-31", "3200", "-1"], details: ["row 8: 3200 to 4294967 MHz", "2 (speedo 1709 and above, or negative)", "voltage 0"], chosen: ["775", "1000"], explained: /-31.*3200 MHz.*speedo -1.*0/ },
-        { answers: ["0", "1331", "0"], details: ["row 0: 204 to 1331 MHz", "0 (speedo 0 to 1597)", "voltage 637", "voltage 637"], chosen: ["637", "637"] },
+        { answers: ["2", "2666", "1600"], details: ["2666 to 2932 MHz", "1 (speedo 1598 to 1708)", "voltage 800", "voltage 800"], chosen: ["750", "825"] },
+        { answers: ["-31", "3200", "-1"], details: ["3200 to 4294967 MHz", "2 (speedo 1709 and above, or negative)", "voltage 0"], chosen: ["775", "1000"], explained: /-31.*3200 MHz.*speedo -1.*0/ },
+        { answers: ["0", "1331", "0"], details: ["204 to 1331 MHz", "0 (speedo 0 to 1597)", "voltage 637", "voltage 637"], chosen: ["637", "637"] },
         { answers: ["0", "-1", "1800"], details: ["2 (speedo 1709 and above, or negative)"], chosen: [], noBand: true },
         { answers: ["3", "100", "1708"], details: ["1 (speedo 1598 to 1708)"], chosen: [], noBand: true },
         { answers: ["3", "4294968", "1708"], details: ["1 (speedo 1598 to 1708)"], chosen: [], noBand: true },
@@ -707,7 +707,7 @@ const checks = {
         // What the fields after the first give is still shown: the band of
         // 800 MHz and the speedo's range, where they hold numbers.
         const details = await page.$$eval("#details dd:not([hidden])", (items) => items.map((item) => item.textContent));
-        expectEqual(details.includes("row 0: 204 to 1331 MHz"), c.problems[1] === "", `${what}: the band (${details})`);
+        expectEqual(details.includes("204 to 1331 MHz"), c.problems[1] === "", `${what}: the band (${details})`);
         expectEqual(details.includes("1 (speedo 1598 to 1708)"), c.problems[2] === "", `${what}: the speedo range (${details})`);
       }
       // After the largest field, a small answer is still read afresh.
