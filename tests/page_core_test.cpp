@@ -227,8 +227,11 @@ TEST(DescribeAnswers, NamesTheCharacterThatStopsAField) {
              Case{"1708\xF0\x9F\x98\x80",
                   "text after the number: the character \xF0\x9F\x98\x80, U+1F600"},
              Case{"1708\xCC\x81", "text after the number: the character U+0301"},
+             Case{"1708\xEF\xB8\x8F", "text after the number: the character U+FE0F"},
+             Case{"1708\xE3\x80\x80", "text after the number: an ideographic space, U+3000"},
              Case{std::string("1708\0", 5), "text after the number: a NUL, U+0000"},
              Case{"1708\x01", "text after the number: a control character, U+0001"},
+             Case{"1708\x7F", "text after the number: a control character, U+007F"},
              Case{"-\t1", "no number"},
              // Bytes that are no UTF-8: not sent by a browser, named all the same.
              Case{"1708\xFF", "text after the number: the byte 0xFF, which is no UTF-8 character"},
@@ -240,6 +243,14 @@ TEST(DescribeAnswers, NamesTheCharacterThatStopsAField) {
          }) {
         EXPECT_EQ(Describe("3", "800", c.speedo).Text("speedoProblem"), c.problem) << c.speedo;
     }
+    // A character cut short at a field's end is not completed from the
+    // bytes of the field after it.
+    EXPECT_EQ(Describe("3\xC3",
+                       "\xA9"
+                       "800",
+                       "1708")
+                  .Text("oldShiftProblem"),
+              "text after the number: the byte 0xC3, which is no UTF-8 character");
 }
 
 TEST(DescribeAnswers, NoVerdictUntilEveryFieldHoldsText) {
