@@ -215,6 +215,10 @@ TEST(DescribeAnswers, NamesTheCharacterThatStopsAField) {
              Case{"17O8", "text after the number: the letter O, U+004F"},
              Case{"\xEF\xBC\x91\xEF\xBC\x97\xEF\xBC\x90\xEF\xBC\x98",
                   "no number: full-width digits (U+FF11), which are not the digits 0 to 9"},
+             Case{"\xEF\xBC\x90",
+                  "no number: full-width digits (U+FF10), which are not the digits 0 to 9"},
+             Case{"\xEF\xBC\x99",
+                  "no number: full-width digits (U+FF19), which are not the digits 0 to 9"},
              Case{"08",
                   "text after the number: a leading 0 makes the number octal, and 8 is not "
                   "an octal digit"},
