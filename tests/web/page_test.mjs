@@ -795,7 +795,11 @@ const checks = {
           if (leave) {
             await page.keyboard.press("Tab");
           } else {
-            await page.waitForTimeout(1300);
+            // A gap between keystrokes is no pause: well within it, nothing shows yet.
+            await page.waitForTimeout(400);
+            expectEqual(JSON.stringify((await pageState(page)).problems), JSON.stringify(["", "", ""]), `${what}: no problem within a keystroke's gap`);
+            expectEqual(JSON.stringify(await page.evaluate(() => window.said)), "[]", `${what}: nothing said within a keystroke's gap`);
+            await page.waitForTimeout(900);
           }
           const state = await pageState(page);
           expectEqual(state.problems[fieldIds.indexOf(c.field)], c.problem, `${what}: the problem shown`);
@@ -806,6 +810,20 @@ const checks = {
         });
       }
     }
+    // A problem already shown follows the text at once: a keystroke that
+    // changes it shows the new one without waiting for a pause.
+    await withPage(url, async (page) => {
+      for (const [index, id] of fieldIds.entries()) {
+        await page.fill(`#${id}`, ["3x", "800", "1708"][index]);
+      }
+      await page.focus("#old-shift");
+      await page.keyboard.press("Tab");
+      expectEqual((await pageState(page)).problems[0], "text after the number", "3x, left: its problem");
+      await page.focus("#old-shift");
+      await page.keyboard.press("Home");
+      await page.keyboard.press("y");
+      expectEqual((await pageState(page)).problems[0], "no number", "y typed before 3x: the new problem at once");
+    });
   },
 
   // Links opened in one tab: a link over another replaces all three answers,
