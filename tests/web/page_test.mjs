@@ -647,6 +647,11 @@ const checks = {
       await tab.waitForSelector("html[data-ready=true]", { timeout: 10000 });
       expectEqual(await edition(tab), "2", "offline, the changed page");
       expectEqual((await pageState(tab)).status, "New dvb table shift: 3", "offline, the result");
+      // The site's folder is the page too, and the browser kept its old copy for an hour.
+      const folder = await context.newPage();
+      await folder.goto(host.url);
+      await folder.waitForSelector("html[data-ready=true]", { timeout: 10000 });
+      expectEqual(await edition(folder), "2", "offline, the changed page at the site's folder");
     } finally {
       await browser.close();
       host.close();
