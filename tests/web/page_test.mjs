@@ -554,7 +554,9 @@ const checks = {
   // After one visit to a hosted copy the page opens and answers with the
   // network gone and the host down, from the service worker's cache.
   async offline() {
-    const host = await serve(siteDir);
+    const copy = mkdtempSync(join(tmpdir(), "dvb-shift-site-"));
+    cpSync(siteDir, copy, { recursive: true });
+    const host = await serve(copy);
     const browser = await launch();
     try {
       const { page, context } = browser;
@@ -569,6 +571,17 @@ const checks = {
         setTimeout(() => done(false), 8000);
       }));
       expectEqual(controlled, true, "a service worker controls the page after one visit");
+      // A host that answers with an error, its page gone while the site is
+      // put up again, gives no page: the cached one opens.
+      rmSync(join(copy, "index.html"));
+      try {
+        const tab = await context.newPage();
+        await tab.goto(`${host.url}index.html#old-shift=3&ram-freq=800&speedo=1708`);
+        await tab.waitForSelector("html[data-ready=true]", { timeout: 10000 });
+        expectEqual((await pageState(tab)).status, "New dvb table shift: 3", "the host answering 404");
+      } catch (error) {
+        failures.push(`the host answering 404: ${error.message.split("\n")[0]}`);
+      }
       host.close();
       await context.setOffline(true);
       // The page reloaded, and a link to an answer opened in a new tab.
@@ -593,6 +606,7 @@ const checks = {
     } finally {
       await browser.close();
       host.close();
+      rmSync(copy, { recursive: true, force: true });
     }
   },
 
