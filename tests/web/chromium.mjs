@@ -59,12 +59,18 @@ const types = {
 
 // Serves `dir` on loopback, as any static host would; resolves to its URL,
 // the list of what was asked ({ path, status }) and close(), which also
-// drops open connections, so that the site is gone at once. `headers` go
-// with every file (a Cache-Control, say).
+// drops open connections, so that the site is gone at once; and hold(),
+// after which the host takes each request and never answers, as a host
+// does over a connection that has all but died. `headers` go with every
+// file (a Cache-Control, say).
 export function serve(dir, headers = {}) {
   const root = resolve(dir);
   const log = [];
+  let held = false;
   const server = createServer((request, response) => {
+    if (held) {
+      return;
+    }
     const path = new URL(request.url, "http://localhost").pathname;
     const file = resolve(root, `.${path.endsWith("/") ? `${path}index.html` : path}`);
     try {
@@ -88,6 +94,9 @@ export function serve(dir, headers = {}) {
       close() {
         server.close();
         server.closeAllConnections();
+      },
+      hold() {
+        held = true;
       },
     });
   }));

@@ -582,6 +582,17 @@ const checks = {
       } catch (error) {
         failures.push(`the host answering 404: ${error.message.split("\n")[0]}`);
       }
+      // A host that never answers is waited for a few seconds, then the
+      // cached page opens.
+      host.hold();
+      try {
+        const tab = await context.newPage();
+        await tab.goto(`${host.url}index.html#old-shift=3&ram-freq=800&speedo=1708`, { timeout: 15000 });
+        await tab.waitForSelector("html[data-ready=true]", { timeout: 10000 });
+        expectEqual((await pageState(tab)).status, "New dvb table shift: 3", "the host never answering");
+      } catch (error) {
+        failures.push(`the host never answering: ${error.message.split("\n")[0]}`);
+      }
       host.close();
       await context.setOffline(true);
       // The page reloaded, and a link to an answer opened in a new tab.
