@@ -222,6 +222,12 @@ const checks = {
         for (const violation of results.violations) {
           failures.push(`${colorScheme}: ${violation.id}: ${violation.help} (${violation.nodes.length} nodes)`);
         }
+        // A screen reader gives each field's problem with the field, as the
+        // browser's accessibility tree describes it.
+        await statusFor(page, ["3x", "abc", "17x"]);
+        const { nodes } = await (await page.context().newCDPSession(page)).send("Accessibility.getFullAXTree");
+        const described = nodes.filter((node) => node.role?.value === "textbox").map((node) => node.description?.value ?? "");
+        expectEqual(JSON.stringify(described), JSON.stringify((await pageState(page)).problems), `${colorScheme}: each field described by its problem`);
       }, { options: { colorScheme, bypassCSP: true } });
     }
   },
