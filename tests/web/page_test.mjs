@@ -335,6 +335,12 @@ const checks = {
         }
       }, { options: { viewport: { width, height: 400 }, deviceScaleFactor: 2 } });
     }
+    // The verdict said to a screen reader paints nothing on the screen.
+    await withPage(`${url}#old-shift=0&ram-freq=-1&speedo=1800`, async (page) => {
+      const shown = await page.screenshot({ fullPage: true });
+      await page.evaluate(() => { document.getElementById("verdict").style.visibility = "hidden"; });
+      expectEqual(Buffer.compare(shown, await page.screenshot({ fullPage: true })), 0, "the spoken verdict paints nothing");
+    });
   },
 
   // A first visit judges nothing: no field is marked and no verdict shows
