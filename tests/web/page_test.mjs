@@ -899,6 +899,8 @@ const checks = {
       { answers: ["3", "800", "1708"], leave: "page", hash: "#old-shift=3&ram-freq=800&speedo=1708" },
       { answers: ["", "800", ""], leave: "page", hash: "#old-shift=&ram-freq=800&speedo=" },
       { answers: [`${"0".repeat(40000)}3`, "800", "1708"], leave: "field", hash: "" },
+      // A fragment of 31997 characters: short enough alone, too long with the address before it.
+      { answers: [`${"0".repeat(31960)}3`, "800", "1708"], leave: "field", hash: "" },
     ];
     for (const c of writes) {
       const what = `${named(c.answers)}, the ${c.leave} left`;
