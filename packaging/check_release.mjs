@@ -2,16 +2,21 @@
 // fails, naming every fault, unless:
 // - the release holds the files the README's download table names, and no
 //   others; every archive holds its program, built for the architecture its
-//   name promises, its manual and its notices, and every licence text those
-//   notices cite; each Debian package is of the architecture its README row
-//   names; the source tarball is the commit's tree (or, built where there
-//   is no history, the unpacked tree it was built in);
+//   name promises, its manual, NEWS and its notices, and every licence text
+//   those notices cite, each runtime's copyright file named after its source
+//   package; each Debian package is of the architecture its README row
+//   names; the Windows zip holds only the program and texts named .txt, its
+//   own texts with Windows line ends; the source tarball is the commit's
+//   tree (or, built where there is no history, the unpacked tree it was
+//   built in);
 // - every archive lists its members sorted by name, so that its bytes do not
 //   depend on the order a file system gives;
-// - the SBOM names each file with the SHA-256 of its real bytes, and under
-//   each program the runtimes built into it, as dpkg knows them (the
-//   package's own version and architecture, the source of its code),
-//   at least those whose code the program's bytes show;
+// - the SBOM, dated at the release time, names each file with the SHA-256
+//   of its real bytes, and under each program the runtimes built into it,
+//   as dpkg knows them (the package's own version and architecture, the
+//   source of its code, also as its ancestor), at least those whose code
+//   the program's bytes show, each with the licence its notices give;
+//   every component has its dependencies, none where it has none;
 // - the notices of each download, and the Debian package's Built-Using,
 //   name those same runtimes; SHA256SUMS matches the files;
 // - the build record names, at their installed versions, the runtimes, the
@@ -377,6 +382,23 @@ function checkNotices(name, members, top) {
   return { notices, folder };
 }
 
+// In the Windows zip every file but the program is a text that Explorer
+// opens by its .txt, and the texts written for it have Windows line ends,
+// which every Notepad shows as lines; the copyright files are Debian's bytes.
+function checkWindowsTexts(name, members, top) {
+  for (const entry of members.filter((candidate) => candidate.type === 'file')) {
+    if (entry.path !== `${top}dvb-shift.exe` && !entry.path.endsWith('.txt')) {
+      fault(`${dist}/${name}`, `${entry.path} is not named .txt, which Windows opens as text`);
+    }
+  }
+  for (const file of ['README.txt', 'NEWS.txt', 'NOTICES.txt', 'dvb-shift.txt']) {
+    const text = member(members, `${top}${file}`)?.bytes.toString('latin1');
+    if (text !== undefined && /(^|[^\r])\n/.test(text)) {
+      fault(`${dist}/${name}`, `${top}${file} has lines that do not end in CR LF`);
+    }
+  }
+}
+
 const buildRecord = files.includes(buildRecordName) ? readFileSync(join(dist, buildRecordName), 'utf8') : '';
 const commit = /^Commit: ([0-9a-f]{40})$/m.exec(buildRecord)?.[1];
 const noticesOf = new Map();
@@ -399,6 +421,7 @@ for (const [name, members] of archives) {
       checkManual(name, manual, manual.path);
     }
     requireMember(name, members, `${top}README.md`, 'README');
+    requireMember(name, members, `${top}NEWS`, 'NEWS');
     noticesOf.set(name, checkNotices(name, members, top));
   } else if (deb) {
     const arch = deb[1];
@@ -416,6 +439,7 @@ for (const [name, members] of archives) {
       checkManual(name, manual, manual.path);
     }
     const copyright = requireMember(name, members, 'usr/share/doc/dvb-shift/copyright', 'copyright file');
+    requireMember(name, members, 'usr/share/doc/dvb-shift/changelog.gz', 'changelog');
     for (const licence of copyright ? citedLicences(copyright.bytes.toString('utf8')) : []) {
       if (!existsSync(`/usr/share/common-licenses/${licence}`)) {
         fault(`${dist}/${name}`, `its copyright file cites /usr/share/common-licenses/${licence}, a licence text Debian does not have`);
@@ -436,6 +460,8 @@ for (const [name, members] of archives) {
       checkProgram(name, program, 'windows-x86_64');
     }
     requireMember(name, members, `${top}README.txt`, 'README.txt');
+    requireMember(name, members, `${top}NEWS.txt`, 'NEWS.txt');
+    checkWindowsTexts(name, members, top);
     // The manual, as text for Notepad.
     const manual = requireMember(name, members, `${top}dvb-shift.txt`, 'manual');
     if (manual && !/^DVB-SHIFT\(1\)/.test(manual.bytes.toString('utf8'))) {
@@ -454,6 +480,7 @@ for (const [name, members] of archives) {
       }
       evidence.set(name, shown);
     }
+    requireMember(name, members, `${top}NEWS`, 'NEWS');
     noticesOf.set(name, checkNotices(name, members, top));
   } else if (name === `${sourceName}.tar.gz`) {
     checkSourceTarball(name, members, top);
@@ -544,6 +571,11 @@ if (files.includes(sbomName)) {
   if (bom.metadata?.component?.version !== version) {
     fault(where, `gives the release as version ${bom.metadata?.component?.version}, not ${version}`);
   }
+  const epoch = /^Source-Date-Epoch: ([0-9]+)$/m.exec(buildRecord)?.[1];
+  const released = epoch && new Date(Number(epoch) * 1000).toISOString().replace(/\.000Z$/, 'Z');
+  if (bom.metadata?.timestamp !== released) {
+    fault(where, `is dated ${bom.metadata?.timestamp}, the release time ${released}`);
+  }
   const commitProperty = bom.metadata?.component?.properties?.find((property) => property.name === 'git:commit');
   if (commitProperty?.value !== commit) {
     fault(where, `names commit ${commitProperty?.value}, the build record ${commit}`);
@@ -551,6 +583,13 @@ if (files.includes(sbomName)) {
   const components = new Map((bom.components ?? []).map((component) => [component['bom-ref'], component]));
   const dependsOn = new Map((bom.dependencies ?? []).map((entry) => [entry.ref, entry.dependsOn ?? []]));
   const fileComponents = [...components.values()].filter((component) => component.type === 'file');
+  // Every component has its dependencies, none where it has none: a reader
+  // cannot tell a missing entry from dependencies unknown.
+  for (const ref of components.keys()) {
+    if (!dependsOn.has(ref)) {
+      fault(where, `gives no dependencies for ${ref}`);
+    }
+  }
   for (const name of artifactNames) {
     if (!fileComponents.some((component) => component.name === name)) {
       fault(where, `does not name ${name}`);
@@ -620,8 +659,10 @@ function checkRuntimes(name, runtimes) {
       fault(where, `gives the runtime ${runtime.name} as packaged by ${packagedBy}, dpkg ${builtFrom}`);
     }
     for (const ancestor of runtime.pedigree?.ancestors ?? []) {
-      if (`${ancestor.name} (= ${ancestor.version})` !== sourcePin) {
-        fault(where, `gives the runtime ${runtime.name} the ancestor ${ancestor.name} ${ancestor.version}, not its source ${sourcePin}`);
+      const [sourceName, sourceVersion] = sourcePin.match(/^(\S+) \(= (.+)\)$/).slice(1);
+      const sourcePurl = `pkg:deb/debian/${encodeURIComponent(sourceName)}@${encodeURIComponent(sourceVersion)}?arch=source`;
+      if (`${ancestor.name} (= ${ancestor.version})` !== sourcePin || !(ancestor.purl ?? '').startsWith(sourcePurl)) {
+        fault(where, `gives the runtime ${runtime.name} the ancestor ${ancestor.purl}, not its source ${sourcePurl}`);
       }
     }
     sbomRuntimes.add(runtime);
@@ -656,12 +697,24 @@ function checkRuntimes(name, runtimes) {
     if (!names(runtime)) {
       fault(`${dist}/${name}`, `its NOTICES.txt does not name the runtime ${runtime.name} ${facts.version}`);
     }
+    // The licence the SBOM gives is the one the notices give: each of its
+    // SPDX identifiers stands in NOTICES.txt.
+    const licences = (runtime.licenses ?? []).flatMap((entry) => (entry.expression ?? '').split(/[\s()]+/))
+      .filter((id) => id && !['AND', 'OR', 'WITH'].includes(id));
+    const unnamed = licences.filter((id) => !words.has(id));
+    if (licences.length === 0 || unnamed.length > 0) {
+      fault(`${dist}/${name}`, `its NOTICES.txt does not give ${runtime.name}'s licence as the SBOM does (${unnamed.join(', ') || 'the SBOM gives none'})`);
+    }
     // The runtime's own copyright file, or that of a package built from the
     // source it names.
     const copyrights = [`/usr/share/doc/${runtime.name}/copyright`, ...copyrightsOf(runtime.sourcePin.split(' ')[0])]
       .filter(existsSync).map((file) => readFileSync(file));
-    if (!notices.folder.some((entry) => copyrights.some((copyright) => sameText(entry.bytes, copyright)))) {
-      fault(`${dist}/${name}`, `its notices/ lacks the copyright file of the runtime ${runtime.name}`);
+    // Named after the source package, as NOTICES.txt says.
+    const source = runtime.sourcePin.split(' ')[0];
+    const named = notices.folder.filter((entry) => [`/notices/${source}.copyright`, `/notices/${source}.copyright.txt`]
+      .some((ending) => entry.path.endsWith(ending)));
+    if (!named.some((entry) => copyrights.some((copyright) => sameText(entry.bytes, copyright)))) {
+      fault(`${dist}/${name}`, `its notices/ lacks the copyright file of the runtime ${runtime.name}, as ${source}.copyright`);
     }
   }
 }
