@@ -19,12 +19,15 @@
 // cross-origin isolated (only an isolated page's clock is finer than
 // 100 µs, a tenth of a keystroke's time), and isolated on a slow phone as
 // Chromium emulates one: CPU 4x slower, 150 ms round trip, 1.6 Mbit/s
-// down. A benchmark, not a test: it prints figures and checks nothing.
+// down; and on that phone again with every file of all three pages sent
+// gzip-compressed (level 9), as static hosts send HTML. A benchmark, not a
+// test: it prints figures and checks nothing.
 // node tests/web/bench.mjs SITE_DIR [LOADS]
-import { mkdtempSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { dirname, extname, join } from "node:path";
+import { dirname, extname, join, relative } from "node:path";
 import { fileURLToPath } from "node:url";
+import { constants as zlib, gzipSync } from "node:zlib";
 import { launch, serve } from "./chromium.mjs";
 
 const [siteDir, loadsText = "15"] = process.argv.slice(2);
@@ -58,13 +61,46 @@ async function savedPage() {
 const savedDir = mkdtempSync(join(tmpdir(), "dvb-shift-saved-"));
 writeFileSync(join(savedDir, "index.html"), await savedPage());
 
+// A copy of the files of `dir` (or only those named), each compressed with
+// gzip at its strongest level, to be sent with `Content-Encoding: gzip`, as
+// a host that compresses ahead of time sends them. Notes each file's size,
+// sent and as it is.
+const gzipped = [];
+function gzippedCopy(name, dir, only) {
+  const copy = mkdtempSync(join(tmpdir(), "dvb-shift-gzip-"));
+  const sizes = [];
+  (function walk(from, to) {
+    for (const entry of readdirSync(from, { withFileTypes: true })) {
+      if (only && from === dir && !only.includes(entry.name)) {
+        continue;
+      }
+      if (entry.isDirectory()) {
+        mkdirSync(join(to, entry.name));
+        walk(join(from, entry.name), join(to, entry.name));
+      } else {
+        const body = readFileSync(join(from, entry.name));
+        const sent = gzipSync(body, { level: zlib.Z_BEST_COMPRESSION });
+        writeFileSync(join(to, entry.name), sent);
+        sizes.push({ path: relative(dir, join(from, entry.name)), size: body.length, sent: sent.length });
+      }
+    }
+  })(dir, copy);
+  gzipped.push({ name, sizes });
+  return copy;
+}
+const testsDir = dirname(fileURLToPath(import.meta.url));
+const gzipDirs = [gzippedCopy("page", siteDir), gzippedCopy("saved page", savedDir),
+  gzippedCopy("bare page", testsDir, ["bench_baseline.html"])];
+
 const isolation = { "cross-origin-opener-policy": "same-origin", "cross-origin-embedder-policy": "require-corp" };
 const timesOf = (name, url, typed) => ({ name, url, typed, toResult: [], toPainted: [], toFirstPaint: [], toStatus: [] });
 const servings = [];
-for (const [serving, headers, throttle] of [["as hosted", {}, null], ["isolated", isolation, null],
-  ["isolated, on a slow phone", isolation, slowPhone]]) {
-  const servers = [await serve(siteDir, headers), await serve(savedDir, headers),
-    await serve(dirname(fileURLToPath(import.meta.url)), headers)];
+const gzip = { "content-encoding": "gzip" };
+for (const [serving, headers, throttle, dirs] of [["as hosted", {}, null], ["isolated", isolation, null],
+  ["isolated, on a slow phone", isolation, slowPhone],
+  ["isolated, on a slow phone, gzip-compressed", { ...isolation, ...gzip }, slowPhone, gzipDirs]]) {
+  const [pageDir, savedPageDir, bareDir] = dirs ?? [siteDir, savedDir, testsDir];
+  const servers = [await serve(pageDir, headers), await serve(savedPageDir, headers), await serve(bareDir, headers)];
   servings.push({
     serving,
     throttle,
@@ -139,7 +175,9 @@ try {
   }
 } finally {
   servings.flatMap(({ servers }) => servers).forEach((server) => server.close());
-  rmSync(savedDir, { recursive: true, force: true });
+  for (const dir of [savedDir, ...gzipDirs]) {
+    rmSync(dir, { recursive: true, force: true });
+  }
 }
 
 const row = (what, measured, against, key, digits) => console.log(`  ${what}: page ${median(measured[key]).toFixed(digits)} ms, `
@@ -171,3 +209,10 @@ const files = [];
 const total = files.reduce((sum, file) => sum + file.size, 0);
 console.log(`site without images: ${total} bytes (${files.map((file) => `${file.path} ${file.size}`).join(", ")})`);
 console.log(`against 32 KiB: ${total} / 32768 = ${(total / 32768).toFixed(2)}`);
+console.log("gzip-compressed at level 9, bytes sent (of bytes as they are):");
+for (const { name, sizes } of gzipped) {
+  const shown = sizes.filter((file) => !images.has(extname(file.path)));
+  const sum = (key) => shown.reduce((total, file) => total + file[key], 0);
+  console.log(`  ${name}${name === "page" ? " without images" : ""}: ${sum("sent")} (of ${sum("size")}) `
+    + `(${shown.map((file) => `${file.path} ${file.sent}`).join(", ")})`);
+}
