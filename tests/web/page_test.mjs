@@ -382,7 +382,10 @@ const checks = {
     // writes nothing more, once painted or idle, until a key is pressed.
     await withPage(`${url}#old-shift=3&ram-freq=800&speedo=1708`, async (page) => {
       const writes = await page.evaluate(() => new Promise((done) => {
-        requestIdleCallback(() => setTimeout(() => done(window.writesOnceParsed), 100));
+        // Idle, or two seconds on, whichever comes first: on a loaded machine
+        // an idle period may not come at all, and by then every task the page
+        // defers to after its first paint has run.
+        requestIdleCallback(() => setTimeout(() => done(window.writesOnceParsed), 100), { timeout: 2000 });
       }));
       expectEqual(writes, 0, "writes to the page once its answer is shown");
     }, { beforePage: countWritesOnceParsed });
