@@ -16,12 +16,13 @@ endif()
 # STATUS is 0, -1 (in whatever form the platform reports it) or "nonzero".
 # OUTPUT names a file to write to instead of capturing the output.
 # FORM_RESULT is what the web page's form shows where it differs from the
-# console: a form field takes nothing after its number.
+# console: a form field takes nothing after its number. MEMCHECK runs the case
+# again under the memcheck that dialogue_memcheck names, where it is set.
 #
 # With DIALOGUE_CASES_ONLY_LISTED set, the cases are only listed, in the
 # global property dialogue_cases, for the web page's test to type.
 function(dialogue_case name input status result)
-    cmake_parse_arguments(PARSE_ARGV 4 case "" "OUTPUT;FORM_RESULT" "")
+    cmake_parse_arguments(PARSE_ARGV 4 case "MEMCHECK" "OUTPUT;FORM_RESULT" "")
     if(DIALOGUE_CASES_ONLY_LISTED)
         if(case_OUTPUT)
             return()
@@ -56,6 +57,20 @@ function(dialogue_case name input status result)
             -DNORMALIZE_LINE_ENDS=${normalize_line_ends}
             -P ${CMAKE_CURRENT_SOURCE_DIR}/dialogue/run_case.cmake)
     set_tests_properties(dialogue.${name} PROPERTIES FIXTURES_REQUIRED "${emulator_fixture}")
+    if(case_MEMCHECK AND dialogue_memcheck)
+        add_test(NAME dialogue_memcheck.${name}
+            COMMAND ${CMAKE_COMMAND}
+                -DPROGRAM=$<TARGET_FILE:dvb-shift>
+                "-DEMULATOR=${dialogue_memcheck};--quiet;--error-exitcode=99"
+                -DINPUT_FILE=${case_dir}/${name}.in
+                -DEXPECTED_FILE=${case_dir}/${name}.expected
+                -DEXPECTED_STATUS=${status}
+                -DOUTPUT_FILE=${case_dir}/${name}.memcheck.out
+                -DERROR_FILE=${case_dir}/${name}.memcheck.err
+                -DCOMPARE_OUTPUT=ON
+                -DNORMALIZE_LINE_ENDS=OFF
+                -P ${CMAKE_CURRENT_SOURCE_DIR}/dialogue/run_case.cmake)
+    endif()
 endfunction()
 
 string(ASCII 11 vertical_tab)
@@ -63,10 +78,10 @@ string(ASCII 12 form_feed)
 string(ASCII 26 ctrl_z)
 
 # A whole run as a user types it, and the ways the same answers may arrive.
-dialogue_case(example_session "3\n800\n1708\n" 0 "New dvb table shift: 3")
+dialogue_case(example_session "3\n800\n1708\n" 0 "New dvb table shift: 3" MEMCHECK)
 dialogue_case(answers_on_one_line "3 800 1708\n" 0 "New dvb table shift: 3")
 dialogue_case(crlf_line_ends "3\r\n800\r\n1708\r\n" 0 "New dvb table shift: 3")
-dialogue_case(no_line_end_after_last_answer "3\n800\n1708" 0 "New dvb table shift: 3")
+dialogue_case(no_line_end_after_last_answer "3\n800\n1708" 0 "New dvb table shift: 3" MEMCHECK)
 dialogue_case(blank_lines_and_white_space
     "\n\n \t3\n\n${vertical_tab}800${form_feed}\r1708\n" 0 "New dvb table shift: 3")
 dialogue_case(text_after_last_answer_is_left "3 800 1708 and more\n" 0 "New dvb table shift: 3")
@@ -82,7 +97,7 @@ dialogue_case(speedo_minus_one_is_process_id_2 "0\n3200\n-1\n" 0 "New dvb table 
 
 # Band edges and the changes of the last band.
 dialogue_case(lowest_band_starts_at_204_mhz "0\n204\n0\n" 0 "New dvb table shift: 0")
-dialogue_case(below_lowest_band "0\n203\n0\n" -1 "${invalid}")
+dialogue_case(below_lowest_band "0\n203\n0\n" -1 "${invalid}" MEMCHECK)
 dialogue_case(zero_mhz "0\n0\n0\n" -1 "${invalid}")
 dialogue_case(last_band_low_speedo "0\n3200\n1597\n" 0 "New dvb table shift: -10")
 dialogue_case(last_band_high_speedo "0\n3200\n1598\n" 0 "New dvb table shift: -9")
@@ -102,7 +117,7 @@ dialogue_case(largest_old_shift "2147483647\n800\n0\n" 0 "New dvb table shift: 2
 dialogue_case(largest_old_shift_in_hex "0x7fffffff\n800\n0\n" 0 "New dvb table shift: 2147483647")
 dialogue_case(smallest_old_shift "-2147483648\n800\n0\n" 0 "New dvb table shift: -2147483648")
 dialogue_case(old_shift_that_would_wrap "171798692\n800\n0\n" 0 "New dvb table shift: 171798692")
-dialogue_case(new_shift_below_32_bits "-2147483648\n3200\n0\n" -1 "${invalid}")
+dialogue_case(new_shift_below_32_bits "-2147483648\n3200\n0\n" -1 "${invalid}" MEMCHECK)
 dialogue_case(old_shift_past_32_bits "2147483648\n800\n0\n" -1 "${invalid}")
 dialogue_case(old_shift_below_32_bits "-2147483649\n800\n0\n" -1 "${invalid}")
 dialogue_case(hex_old_shift_past_32_bits "0x80000000\n800\n0\n" -1 "${invalid}")
@@ -111,10 +126,10 @@ dialogue_case(long_run_of_leading_zeros "0\n3200\n0x0000000000000000000000000000
 dialogue_case(very_long_overflowing_number "99999999999999999999999999999\n800\n0\n" -1 "${invalid}")
 
 # Answers from which no number can be read.
-dialogue_case(empty_input "" -1 "${invalid}")
+dialogue_case(empty_input "" -1 "${invalid}" MEMCHECK)
 dialogue_case(input_ends_before_last_answer "3\n800\n" -1 "${invalid}")
 dialogue_case(text_instead_of_number "abc\n800\n1708\n" -1 "${invalid}")
-dialogue_case(text_instead_of_last_number "3\n800\nfast\n" -1 "${invalid}")
+dialogue_case(text_instead_of_last_number "3\n800\nfast\n" -1 "${invalid}" MEMCHECK)
 dialogue_case(text_glued_to_a_number "3abc\n800\n1708\n" -1 "${invalid}")
 dialogue_case(sign_without_digit "+\n800\n1708\n" -1 "${invalid}")
 dialogue_case(minus_without_digit "3\n-\n1708\n" -1 "${invalid}")
