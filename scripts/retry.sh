@@ -1,0 +1,52 @@
+# shellcheck shell=bash
+# A download fails now and then for the network's reasons, not ours: a mirror
+# that drops a connection, a registry that times out. Sourced by the scripts
+# that download, this says once how often a download is tried before it
+# counts as a failure, and gives the one way to try it again.
+#
+#   source scripts/retry.sh
+#   retry WHAT COMMAND [ARGUMENT...]
+#
+# retry runs COMMAND until it succeeds, at most download_tries times, waiting
+# RETRY_PAUSE seconds (10) after the first failure and twice as long after each
+# next one. When the last try fails too it says which download failed after
+# how many tries, on standard error, and returns the command's status.
+# COMMAND runs in the calling shell, so it may be a function that sets
+# variables; errexit does not reach inside it, so such a function returns its
+# failure itself.
+
+download_tries=4
+
+# apt and npm try each file again themselves, when told how often after the
+# first try.
+download_retries=$((download_tries - 1))
+
+# apt-get with every file it downloads tried as often; when it fails even so,
+# it says so.
+apt_get() {
+    local status=0
+    apt-get -o "Acquire::Retries=$download_retries" "$@" || status=$?
+    if ((status != 0)); then
+        echo "apt-get $*: failed (status $status), each download tried $download_tries times" >&2
+    fi
+    return "$status"
+}
+
+retry() {
+    local what=$1 pause=${RETRY_PAUSE:-10} try status
+    shift
+    for ((try = 1; ; try++)); do
+        status=0
+        "$@" || status=$?
+        if ((status == 0)); then
+            return 0
+        fi
+        if ((try == download_tries)); then
+            echo "$what: failed $try times (status $status), the last try too; giving up" >&2
+            return "$status"
+        fi
+        echo "$what: failed (status $status) at try $try of $download_tries; trying again in ${pause}s" >&2
+        sleep "$pause"
+        pause=$((pause * 2))
+    done
+}
