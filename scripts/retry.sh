@@ -17,19 +17,15 @@
 
 download_tries=4
 
-# apt and npm try each file again themselves, when told how often after the
-# first try.
+# npm, and apt for each file it fetches, try again themselves, when told how
+# often after the first try.
 download_retries=$((download_tries - 1))
 
-# apt-get with every file it downloads tried as often; when it fails even so,
-# it says so.
+# apt-get with each file tried again by apt when its connection fails, and
+# the whole command tried again when a mirror answers with an error, which apt
+# does not retry.
 apt_get() {
-    local status=0
-    apt-get -o "Acquire::Retries=$download_retries" "$@" || status=$?
-    if ((status != 0)); then
-        echo "apt-get $*: failed (status $status), each download tried $download_tries times" >&2
-    fi
-    return "$status"
+    retry "apt-get $*" apt-get -o "Acquire::Retries=$download_retries" "$@"
 }
 
 retry() {

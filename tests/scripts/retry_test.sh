@@ -38,7 +38,7 @@ cases=(
     "fails_once|retry 'index of mirror' download|1|0|2|^index of mirror: failed \(status 7\) at try 1 of $last; trying again in 0s$"
     "works_at_the_last_try|retry 'index of mirror' download|$((last - 1))|0|$last|at try $((last - 1)) of $last;"
     "never_works|retry 'index of mirror' download|1000|7|$last|^index of mirror: failed $last times \(status 7\), the last try too; giving up$"
-    "apt_tries_each_file|apt_get update|1000|7|1|^apt-get update: failed \(status 7\), each download tried $last times$"
+    "apt_fails_once|apt_get update|1|0|2|^apt-get update: failed \(status 7\) at try 1 of $last;"
 )
 for row in "${cases[@]}"; do
     IFS='|' read -r name step fails status calls said <<<"$row"
@@ -60,9 +60,8 @@ for row in "${cases[@]}"; do
     elif grep -qvx 'the step went on' <<<"$output"; then
         problems+=("it said something")
     fi
-    if [[ $name == apt_tries_each_file ]]; then
-        grep -q -- "-o Acquire::Retries=$((last - 1)) update" "$CALLS" ||
-            problems+=("apt-get was not told to retry: $(cat "$CALLS")")
+    if [[ $name == apt_* ]] && grep -vqx -- "-o Acquire::Retries=$((last - 1)) update" "$CALLS"; then
+        problems+=("apt-get was not told to retry each file: $(cat "$CALLS")")
     fi
     if ((${#problems[@]})); then
         failures=$((failures + 1))
