@@ -11,47 +11,9 @@
 
 #include "answer_reader.h"
 #include "dvb_shift.h"
+#include "json_writer.h"
 
 namespace {
-
-// JSON written into the page's buffer. A text that does not fit makes the
-// whole answer an error: one cut short could read as another answer. No
-// text written here needs escaping: each is the core's own words and digits,
-// and a character from a field is shown as itself only above U+009F.
-class JsonWriter {
-public:
-    JsonWriter(char* out, std::uint32_t capacity) : out_(out), capacity_(capacity) {}
-
-    JsonWriter& operator<<(std::string_view text) {
-        for (const char c : text) {
-            if (length_ < capacity_) {
-                out_[length_++] = c;
-            } else {
-                fits_ = false;
-            }
-        }
-        return *this;
-    }
-
-    JsonWriter& operator<<(std::int64_t value) {
-        char digits[DecimalCapacity] = {};
-        const char* end = WriteDecimal(value, digits);
-        return *this << std::string_view(digits, static_cast<std::size_t>(end - digits));
-    }
-
-    JsonWriter& NumberOrNull(std::optional<std::int64_t> value) {
-        return value ? *this << *value : *this << "null";
-    }
-
-    // How many bytes were written, or 0 when they did not all fit.
-    [[nodiscard]] std::uint32_t Length() const { return fits_ ? length_ : 0; }
-
-private:
-    char* out_;
-    std::uint32_t capacity_;
-    std::uint32_t length_ = 0;
-    bool fits_ = true;
-};
 
 enum class FieldReading : std::uint8_t { Number, NoNumber, Beyond32Bits, TextAfterNumber };
 
@@ -168,8 +130,8 @@ Field ReadField(std::string_view text) {
 // Characters that look like nothing, like white space or like a digit or a
 // sign, named so that a person learns what a field holds that they cannot see.
 struct CharacterName {
-    std::uint32_t codePoint;
-    std::string_view name;
+    std::uint32_t codePoint = 0;
+    Literal name;
 };
 constexpr CharacterName NamedCharacters[] = {
     {0x0000, "a NUL"},
@@ -261,24 +223,23 @@ void WriteCodePoint(JsonWriter& json, std::uint32_t codePoint) {
     for (std::uint32_t rest = codePoint; rest != 0 || count < 4; rest >>= 4U) {
         digits[count++] = hexDigits[rest & 15U];
     }
-    json << "U+";
-    while (count > 0) {
-        json << std::string_view(&digits[--count], 1);
-    }
+    std::reverse(digits, digits + count);
+    json << "U+" << Escaped{std::string_view(digits, count)};
 }
 
 // What a person is told stops a field, after the problem itself; nothing
 // for a visible character that says for itself what it is.
 void WriteStopper(JsonWriter& json, const Stopper& stopper) {
     if (stopper.kind == StopperKind::OctalDigit) {
-        json << ": a leading 0 makes the number octal, and " << stopper.bytes
+        json << ": a leading 0 makes the number octal, and " << Escaped{stopper.bytes}
              << " is not an octal digit";
         return;
     }
     if (stopper.kind == StopperKind::NotUtf8) {
         constexpr std::string_view hexDigits = "0123456789ABCDEF";
         const char byte[2] = {hexDigits[stopper.value >> 4U], hexDigits[stopper.value & 15U]};
-        json << ": the byte 0x" << std::string_view(byte, 2) << ", which is no UTF-8 character";
+        json << ": the byte 0x" << Escaped{std::string_view(byte, 2)}
+             << ", which is no UTF-8 character";
         return;
     }
     const std::uint32_t codePoint = stopper.value;
@@ -298,7 +259,7 @@ void WriteStopper(JsonWriter& json, const Stopper& stopper) {
         json << ": a control character, ";
         WriteCodePoint(json, codePoint);
     } else if (codePoint > 0x7F && ShowsAsItself(codePoint)) {
-        json << ": the character " << stopper.bytes << ", ";
+        json << ": the character " << Escaped{stopper.bytes} << ", ";
         WriteCodePoint(json, codePoint);
     } else if (codePoint > 0x7F) {
         json << ": the character ";
@@ -307,23 +268,29 @@ void WriteStopper(JsonWriter& json, const Stopper& stopper) {
 }
 
 // The lowest whole MHz whose kHz value reaches `khz`.
-constexpr std::int64_t LowestMhzReaching(std::uint32_t khz) {
-    return (std::int64_t{khz} + 999) / 1000;
+constexpr std::int64_t LowestMhzReaching(std::int64_t khz) {
+    return (khz + 999) / 1000;
 }
 
-void WriteFieldProblem(JsonWriter& json, const Field& field) {
+// A problem is said in two ways: as a note beside its field ("no number")
+// and within a sentence that names the field ("holds no number").
+enum class Phrasing : std::uint8_t { Note, Sentence };
+
+void WriteFieldProblem(JsonWriter& json, const Field& field, Phrasing phrasing) {
+    const bool note = phrasing == Phrasing::Note;
     switch (field.reading) {
         case FieldReading::NoNumber:
-            json << "no number";
+            json << (note ? Literal("no number") : Literal("holds no number"));
             break;
         case FieldReading::Beyond32Bits:
-            json << "beyond 32 bits";
+            json << (note ? Literal("beyond 32 bits") : Literal("is beyond 32 bits"));
             break;
         case FieldReading::TextAfterNumber:
-            json << "text after the number";
+            json << (note ? Literal("text after the number")
+                          : Literal("has text after the number"));
             break;
         case FieldReading::Number:
-            break;
+            return;
     }
     if (field.stopper) {
         WriteStopper(json, *field.stopper);
@@ -331,23 +298,22 @@ void WriteFieldProblem(JsonWriter& json, const Field& field) {
 }
 
 // A frequency that is a number yet lies in no band.
-void WriteNoBand(JsonWriter& json, std::int32_t ramFrequencyMhz) {
+void WriteNoBand(JsonWriter& json, std::int32_t ramFrequencyMhz, Phrasing phrasing) {
+    json << (phrasing == Phrasing::Note ? Literal("in no band: ") : Literal("is in no band: "));
     const std::int64_t lowestBandMhz = LowestMhzReaching(oldDvbTable[0].frequency);
     if (ramFrequencyMhz < lowestBandMhz) {
-        json << "in no band: the lowest starts at " << lowestBandMhz << " MHz";
+        json << "the lowest starts at " << lowestBandMhz << " MHz";
     } else {
-        json << "in no band: above " << std::int64_t{MaxRamFrequencyMhz}
-             << " MHz its kHz do not fit 32 bits";
+        json << "above " << MaxRamFrequencyMhz << " MHz its kHz do not fit 32 bits";
     }
 }
 
 // The speedos that select `processId`, as the unsigned value an answer's
 // bits make: past the signed range lie the negative answers.
 void WriteSpeedoRange(JsonWriter& json, std::uint32_t processId) {
-    json << (processId == 0 ? std::int64_t{0}
-                            : std::int64_t{ProcessIdSpeedoLimits[processId - 1]} + 1);
+    json << (processId == 0 ? 0 : std::int64_t{ProcessIdSpeedoLimits[processId - 1]} + 1);
     if (processId < ProcessIdSpeedoLimits.size()) {
-        json << " to " << std::int64_t{ProcessIdSpeedoLimits[processId]};
+        json << " to " << ProcessIdSpeedoLimits[processId];
     } else {
         json << " and above, or negative";
     }
@@ -361,51 +327,79 @@ void WriteBand(JsonWriter& json, std::uint32_t row) {
     json << LowestMhzReaching(oldDvbTable[row].frequency) << " to " << highest << " MHz";
 }
 
+// A signed number as a person reads it in a sum, with a minus sign.
+void WriteSigned(JsonWriter& json, std::int64_t value) {
+    if (value < 0) {
+        json << "\u2212";
+    }
+    json << (value < 0 ? -value : value);
+}
+
+// How a shift gives its voltage on a table: "775 + 3 × 25 = 850".
+void WriteSum(JsonWriter& json, std::int64_t tableVoltage, std::int64_t shift,
+              std::int64_t voltage) {
+    json << tableVoltage << (shift < 0 ? Literal(" \u2212 ") : Literal(" + "))
+         << (shift < 0 ? -shift : shift) << " \u00D7 " << DvbShiftStep << " = ";
+    WriteSigned(json, voltage);
+}
+
 // Why three numbers give no result, naming the answers involved.
 void WriteExplanation(JsonWriter& json, std::int32_t oldShift, std::int32_t ramFrequencyMhz,
                       std::int32_t speedo, const ShiftConversion& conversion) {
     if (conversion.oldVoltage == 0) {
-        json << "An old shift of " << std::int64_t{oldShift}
-             << " takes the old table's voltage for " << std::int64_t{ramFrequencyMhz}
-             << " MHz and speedo " << std::int64_t{speedo}
+        json << "An old shift of " << oldShift << " takes the old table's voltage for "
+             << ramFrequencyMhz << " MHz and speedo " << speedo
              << " to exactly 0, which is no voltage to carry over.";
         return;
     }
-    json << "An old shift of " << std::int64_t{oldShift} << " at " << std::int64_t{ramFrequencyMhz}
-         << " MHz and speedo " << std::int64_t{speedo} << " needs a new shift of "
-         << conversion.exactNewShift << ", beyond the 32 bits a shift is carried in.";
+    json << "An old shift of " << oldShift << " at " << ramFrequencyMhz << " MHz and speedo "
+         << speedo << " needs a new shift of " << conversion.exactNewShift
+         << ", beyond the 32 bits a shift is carried in.";
 }
 
 // The lowest frequency of a table row in MHz, as exact as the table has it.
 void WriteFromMhz(JsonWriter& json, std::uint32_t khz) {
-    json << std::int64_t{khz / 1000};
+    json << khz / 1000;
     std::uint32_t fraction = khz % 1000;
     if (fraction == 0) {
         return;
     }
     json << ".";
     for (std::uint32_t unit = 100; fraction != 0; unit /= 10) {
-        const char digit = static_cast<char>('0' + fraction / unit);
-        json << std::string_view(&digit, 1);
+        json << fraction / unit;
         fraction %= unit;
     }
 }
 
 void WriteTable(JsonWriter& json, const DvbEntry* table) {
-    json << "[";
+    json.BeginArray();
     // The end row only closes the last band: it is never drawn.
     for (std::uint32_t row = 0; table[row].frequency != std::numeric_limits<std::uint32_t>::max();
          ++row) {
-        json << (row == 0 ? R"({"fromMhz":")" : R"(,{"fromMhz":")");
-        WriteFromMhz(json, table[row].frequency);
-        json << R"(","voltages":[)";
-        for (std::size_t column = 0; column < table[row].voltages.size(); ++column) {
-            json << (column == 0 ? "" : ",") << std::int64_t{table[row].voltages[column]};
+        json.BeginObject();
+        json.TextMember("fromMhz", [&] { WriteFromMhz(json, table[row].frequency); });
+        json.Name("voltages");
+        json.BeginArray();
+        for (const std::int32_t voltage : table[row].voltages) {
+            json.Number(voltage);
         }
-        json << "]}";
+        json.EndArray();
+        json.EndObject();
     }
-    json << "]";
+    json.EndArray();
 }
+
+// Each field by its name in the answer and as a sentence says it, after the
+// console's question.
+struct FieldNames {
+    Literal answer;
+    Literal spoken;
+};
+constexpr FieldNames FieldNamesInOrder[] = {
+    {"oldShift", "The old dvb shift "},
+    {"ramFrequency", "The max ram freq "},
+    {"speedo", "The soc speedo "},
+};
 
 }  // namespace
 
@@ -414,14 +408,16 @@ extern "C" {
 std::uint32_t DescribeAnswers(const char* fields, std::uint32_t oldShiftLength,
                               std::uint32_t ramFrequencyLength, std::uint32_t speedoLength,
                               char* answer, std::uint32_t capacity) {
-    const std::string_view oldShiftText(fields, oldShiftLength);
-    const std::string_view ramFrequencyText(fields + oldShiftLength, ramFrequencyLength);
-    const std::string_view speedoText(fields + oldShiftLength + ramFrequencyLength, speedoLength);
-    const Field oldShift = ReadField(oldShiftText);
-    const Field ramFrequency = ReadField(ramFrequencyText);
-    const Field speedo = ReadField(speedoText);
-    const bool everyFieldHoldsText =
-        !oldShiftText.empty() && !ramFrequencyText.empty() && !speedoText.empty();
+    const std::string_view texts[3] = {
+        std::string_view(fields, oldShiftLength),
+        std::string_view(fields + oldShiftLength, ramFrequencyLength),
+        std::string_view(fields + oldShiftLength + ramFrequencyLength, speedoLength),
+    };
+    const Field read[3] = {ReadField(texts[0]), ReadField(texts[1]), ReadField(texts[2])};
+    const Field& oldShift = read[0];
+    const Field& ramFrequency = read[1];
+    const Field& speedo = read[2];
+    const bool everyFieldHoldsText = !texts[0].empty() && !texts[1].empty() && !texts[2].empty();
 
     // The band needs the frequency alone, and the speedo range the speedo:
     // each shows before the other answers are numbers.
@@ -439,54 +435,109 @@ std::uint32_t DescribeAnswers(const char* fields, std::uint32_t oldShiftLength,
     }
     const std::optional<std::int32_t> newShift =
         conversion ? conversion->newShift : std::optional<std::int32_t>{};
+    const bool noBand = ramFrequency.reading == FieldReading::Number && !row;
 
     JsonWriter json(answer, capacity);
-    json << R"({"verdict":")";
-    json << (!everyFieldHoldsText ? "none" : newShift ? "result" : "invalid");
-    json << R"(","statusLine":")";
-    if (everyFieldHoldsText) {
-        json << MakeResultLine(newShift).text;
+    const auto writeProblem = [&](std::size_t at, Phrasing phrasing) {
+        WriteFieldProblem(json, read[at], phrasing);
+        if (at == 1 && noBand) {
+            WriteNoBand(json, ramFrequency.value, phrasing);
+        }
+    };
+    const auto hasProblem = [&](std::size_t at) {
+        return read[at].reading != FieldReading::Number || (at == 1 && noBand);
+    };
+    json.BeginObject();
+    json.TextMember("verdict", [&] {
+        json << (!everyFieldHoldsText ? Literal("none")
+                 : newShift           ? Literal("result")
+                                      : Literal("invalid"));
+    });
+    const ResultLine statusLine = MakeResultLine(newShift);
+    const auto writeStatusLine = [&] {
+        if (everyFieldHoldsText) {
+            json << Escaped{statusLine.text};
+        }
+    };
+    json.TextMember("statusLine", writeStatusLine);
+    json.NumberMember("newShift", newShift);
+    json.Name("problems");
+    json.BeginObject();
+    for (std::size_t at = 0; at < 3; ++at) {
+        json.TextMember(FieldNamesInOrder[at].answer, [&] { writeProblem(at, Phrasing::Note); });
     }
-    json << R"(","oldShiftProblem":")";
-    WriteFieldProblem(json, oldShift);
-    json << R"(","ramFrequencyProblem":")";
-    WriteFieldProblem(json, ramFrequency);
-    if (ramFrequency.reading == FieldReading::Number && !row) {
-        WriteNoBand(json, ramFrequency.value);
+    json.EndObject();
+    json.Name("readings");
+    json.BeginObject();
+    for (const FieldNames& names : FieldNamesInOrder) {
+        json.TextMember(names.answer, [] {});
     }
-    json << R"(","speedoProblem":")";
-    WriteFieldProblem(json, speedo);
-    json << R"(","explanation":")";
-    if (conversion && !newShift) {
-        WriteExplanation(json, oldShift.value, ramFrequency.value, speedo.value, *conversion);
-    }
-    json << R"(","band":")";
-    if (row) {
-        WriteBand(json, *row);
-    }
-    json << R"(","speedoRange":")";
-    if (processId) {
-        WriteSpeedoRange(json, *processId);
-    }
-    json << R"(","row":)";
-    json.NumberOrNull(row);
-    json << R"(,"processId":)";
-    json.NumberOrNull(processId);
-    json << R"(,"oldVoltage":)";
-    json.NumberOrNull(conversion ? std::optional{conversion->oldVoltage} : std::nullopt);
-    json << R"(,"newVoltage":)";
-    json.NumberOrNull(newShift ? std::optional{conversion->newVoltage} : std::nullopt);
-    json << "}";
+    json.EndObject();
+    // Said once typing pauses: the line, and for an invalid one its reason,
+    // the first field's problem or else why the numbers give none.
+    json.TextMember("spoken", [&] {
+        writeStatusLine();
+        if (!everyFieldHoldsText || newShift) {
+            return;
+        }
+        for (std::size_t at = 0; at < 3; ++at) {
+            if (hasProblem(at)) {
+                json << " " << FieldNamesInOrder[at].spoken;
+                writeProblem(at, Phrasing::Sentence);
+                json << ".";
+                return;
+            }
+        }
+        if (conversion) {
+            json << " ";
+            WriteExplanation(json, oldShift.value, ramFrequency.value, speedo.value, *conversion);
+        }
+    });
+    json.TextMember("explanation", [&] {
+        if (conversion && !newShift) {
+            WriteExplanation(json, oldShift.value, ramFrequency.value, speedo.value, *conversion);
+        }
+    });
+    json.TextMember("band", [&] {
+        if (row) {
+            WriteBand(json, *row);
+        }
+    });
+    json.TextMember("speedoRange", [&] {
+        if (processId) {
+            WriteSpeedoRange(json, *processId);
+        }
+    });
+    json.NumberMember("row", row);
+    json.NumberMember("processId", processId);
+    json.NumberMember("oldVoltage",
+                      conversion ? std::optional{conversion->oldVoltage} : std::nullopt);
+    json.NumberMember("newVoltage",
+                      newShift ? std::optional{conversion->newVoltage} : std::nullopt);
+    json.TextMember("oldSum", [&] {
+        if (conversion) {
+            WriteSum(json, oldDvbTable[*row].voltages[*processId], oldShift.value,
+                     conversion->oldVoltage);
+        }
+    });
+    json.TextMember("newSum", [&] {
+        if (newShift) {
+            WriteSum(json, newDvbTable[*row].voltages[*processId], *newShift,
+                     conversion->newVoltage);
+        }
+    });
+    json.EndObject();
     return json.Length();
 }
 
 std::uint32_t DescribeTables(char* answer, std::uint32_t capacity) {
     JsonWriter json(answer, capacity);
-    json << R"({"oldTable":)";
+    json.BeginObject();
+    json.Name("oldTable");
     WriteTable(json, oldDvbTable);
-    json << R"(,"newTable":)";
+    json.Name("newTable");
     WriteTable(json, newDvbTable);
-    json << "}";
+    json.EndObject();
     return json.Length();
 }
 

@@ -813,9 +813,9 @@ const checks = {
       { field: "ram-freq", keys: "2933", others: ["3", "", "1708"], lines: ["Invalid values!", "Invalid values!", "New dvb table shift: 3", "New dvb table shift: -3"],
         problem: "", said: "New dvb table shift: -3" },
       { field: "old-shift", keys: "3x", others: ["", "800", "1708"], lines: ["New dvb table shift: 3", "Invalid values!"],
-        problem: "text after the number", said: "Invalid values! The old dvb shift: text after the number." },
+        problem: "text after the number", said: "Invalid values! The old dvb shift has text after the number." },
       { field: "ram-freq", keys: "100", others: ["3", "", "1708"], lines: ["Invalid values!", "Invalid values!", "Invalid values!"],
-        problem: "in no band: the lowest starts at 204 MHz", said: "Invalid values! The max ram freq: in no band: the lowest starts at 204 MHz." },
+        problem: "in no band: the lowest starts at 204 MHz", said: "Invalid values! The max ram freq is in no band: the lowest starts at 204 MHz." },
     ];
     for (const leave of [false, true]) {
       for (const c of cases) {
