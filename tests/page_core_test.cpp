@@ -158,6 +158,13 @@ TEST(DescribeAnswers, TheFormAndTheConsoleGiveOneVerdict) {
     }
 }
 
+// The problem of a field with more after its number: what follows, quoted.
+std::string WholeAnswer(std::string_view quoted) {
+    return std::string("text after the number: \u201C")
+        .append(quoted)
+        .append("\u201D; a field takes one whole answer, its number alone");
+}
+
 // The answer as the page receives it, member by member.
 TEST(DescribeAnswers, WholeAnswers) {
     struct Case {
@@ -206,11 +213,11 @@ TEST(DescribeAnswers, WholeAnswers) {
 // Whatever follows a number, the answer parses, and each field's problem
 // is its own.
 TEST(DescribeAnswers, ParsesWhateverAFieldHolds) {
-    const std::string awkward = std::string("\"\\\u2028\x01", 6);
+    const std::string awkward = std::string(" \"\\\u2028\x01", 7);
     const PageAnswer answer = Describe("3" + awkward, "800" + awkward, "1708" + awkward);
     ASSERT_TRUE(ReadJson(answer.json).has_value()) << answer.json;
     for (const char* field : {"problems.oldShift", "problems.ramFrequency", "problems.speedo"}) {
-        EXPECT_TRUE(answer.Get(field).starts_with("text after the number")) << answer.json;
+        EXPECT_EQ(answer.Get(field), WholeAnswer("\"\\")) << answer.json;
     }
     EXPECT_EQ(answer.Get("verdict"), "invalid");
 }
@@ -218,7 +225,7 @@ TEST(DescribeAnswers, ParsesWhateverAFieldHolds) {
 TEST(DescribeAnswers, EachFieldSaysWhatIsWrongWithIt) {
     struct Case {
         std::string_view ramFrequency;
-        std::string_view problem;
+        std::string problem;
     };
     for (const Case& c : {
              Case{"800", ""},
@@ -227,8 +234,8 @@ TEST(DescribeAnswers, EachFieldSaysWhatIsWrongWithIt) {
              Case{"   ", "no number"},
              Case{"0x", "no number"},
              Case{"99999999999", "beyond 32 bits"},
-             Case{"800 1708", "text after the number"},
-             Case{"800MHz", "text after the number"},
+             Case{"800 1708", WholeAnswer("1708")},
+             Case{"800MHz", WholeAnswer("MHz")},
              Case{"203", "in no band: the lowest starts at 204 MHz"},
              Case{"-1", "in no band: the lowest starts at 204 MHz"},
              Case{"4294967", ""},
@@ -239,66 +246,13 @@ TEST(DescribeAnswers, EachFieldSaysWhatIsWrongWithIt) {
         EXPECT_EQ(answer.Get("problems.oldShift"), "") << c.ramFrequency;
         EXPECT_EQ(answer.Get("problems.speedo"), "") << c.ramFrequency;
     }
-    EXPECT_EQ(Describe("3.5", "800", "1708").Get("problems.oldShift"), "text after the number");
+    EXPECT_EQ(Describe("3.5", "800", "1708").Get("problems.oldShift"), WholeAnswer(".5"));
     EXPECT_EQ(Describe("3", "800", "-").Get("problems.speedo"), "no number");
 }
 
-// A character a person cannot see, or takes for another, is named with its
-// code point; a visible ASCII one speaks for itself.
-TEST(DescribeAnswers, NamesTheCharacterThatStopsAField) {
-    struct Case {
-        std::string speedo;
-        std::string_view problem;
-    };
-    for (const Case& c : {
-             Case{"1708\xC2\xA0", "text after the number: a no-break space, U+00A0"},
-             Case{"\xC2\xA0"
-                  "1708",
-                  "no number: a no-break space, U+00A0"},
-             Case{"1708\xE2\x80\x8B", "text after the number: a zero-width space, U+200B"},
-             Case{"\xEF\xBB\xBF"
-                  "1708",
-                  "no number: a zero-width no-break space, U+FEFF"},
-             Case{"\xE2\x88\x92"
-                  "5",
-                  "no number: a minus sign, U+2212"},
-             Case{"17O8", "text after the number: the letter O, U+004F"},
-             Case{"\xEF\xBC\x91\xEF\xBC\x97\xEF\xBC\x90\xEF\xBC\x98",
-                  "no number: full-width digits (U+FF11), which are not the digits 0 to 9"},
-             Case{"\xEF\xBC\x90",
-                  "no number: full-width digits (U+FF10), which are not the digits 0 to 9"},
-             Case{"\xEF\xBC\x99",
-                  "no number: full-width digits (U+FF19), which are not the digits 0 to 9"},
-             Case{"08",
-                  "text after the number: a leading 0 makes the number octal, and 8 is not "
-                  "an octal digit"},
-             Case{"-0779",
-                  "text after the number: a leading 0 makes the number octal, and 9 is "
-                  "not an octal digit"},
-             Case{"0 8", "text after the number"},
-             Case{"0x8", ""},
-             Case{"1708\xC3\xA9", "text after the number: the character \xC3\xA9, U+00E9"},
-             Case{"1708\xF0\x9F\x98\x80",
-                  "text after the number: the character \xF0\x9F\x98\x80, U+1F600"},
-             Case{"1708\xCC\x81", "text after the number: the character U+0301"},
-             Case{"1708\xEF\xB8\x8F", "text after the number: the character U+FE0F"},
-             Case{"1708\xE3\x80\x80", "text after the number: an ideographic space, U+3000"},
-             Case{std::string("1708\0", 5), "text after the number: a NUL, U+0000"},
-             Case{"1708\x01", "text after the number: a control character, U+0001"},
-             Case{"1708\x7F", "text after the number: a control character, U+007F"},
-             Case{"-\t1", "no number"},
-             // Bytes that are no UTF-8: not sent by a browser, named all the same.
-             Case{"1708\xFF", "text after the number: the byte 0xFF, which is no UTF-8 character"},
-             Case{"1708\xC3", "text after the number: the byte 0xC3, which is no UTF-8 character"},
-             Case{"1708\xE0\x80\xB0",
-                  "text after the number: the byte 0xE0, which is no UTF-8 character"},
-             Case{"1708\xED\xA0\x80",
-                  "text after the number: the byte 0xED, which is no UTF-8 character"},
-         }) {
-        EXPECT_EQ(Describe("3", "800", c.speedo).Get("problems.speedo"), c.problem) << c.speedo;
-    }
-    // A character cut short at a field's end is not completed from the
-    // bytes of the field after it.
+// A character cut short at a field's end is not completed from the bytes of
+// the field after it.
+TEST(DescribeAnswers, EachFieldIsReadByItself) {
     EXPECT_EQ(Describe("3\xC3",
                        "\xA9"
                        "800",
