@@ -738,6 +738,7 @@ const checks = {
   async multibyte_fields(url) {
     await withPage(url, async (page) => {
       const invalid = "Invalid values!";
+      const octalNine = "text after the number: a leading 0 makes the number octal, and 9 is not an octal digit";
       const cases = [
         { answers: ["\u20ac".repeat(120000), "800", "1708"], problems: ["no number: the character \u20ac, U+20AC", "", ""] },
         { answers: ["3\u00e9", "800", "1708"], problems: ["text after the number: the character \u00e9, U+00E9", "", ""] },
@@ -745,6 +746,11 @@ const checks = {
         { answers: ["3", "800", "\uff11\uff17\uff10\uff18"], problems: ["", "", "no number: full-width digits (U+FF11), which are not the digits 0 to 9"] },
         { answers: ["3", "800", "1708\u00a0"], problems: ["", "", "text after the number: a no-break space, U+00A0"] },
         { answers: ["08", "800", "1708"], problems: ["text after the number: a leading 0 makes the number octal, and 8 is not an octal digit", "", ""] },
+        // Two fields together larger than the memory the core starts with.
+        { answers: ["\u00e9".repeat(300000), "\u00e9".repeat(300000), "1708"], problems: ["no number: the character \u00e9, U+00E9", "no number: the character \u00e9, U+00E9", ""] },
+        // Long problems before a character shown as itself: the answer
+        // written never reaches the fields' bytes.
+        { answers: ["09", "09", "1708\u00e9"], problems: [octalNine, octalNine, "text after the number: the character \u00e9, U+00E9"] },
       ];
       for (const c of cases) {
         const what = named(c.answers);
