@@ -9,8 +9,18 @@
 //   own texts with Windows line ends; the source tarball is the commit's
 //   tree (or, built where there is no history, the unpacked tree it was
 //   built in);
+// - every download holds dvb-shift's LICENSE (LICENSE.txt in CR LF in the
+//   Windows zip; a Debian package's copyright file gives it as Expat, with
+//   its text, and says the program is linked statically), every NOTICES.txt
+//   gives it and reserves no rights, and the SBOM gives dvb-shift and its
+//   files MIT; a Linux tarball holds the user's README, not README.md; the
+//   Windows zip's manual and NEWS are written for Windows, every text in it
+//   ends its lines in CR LF, and every title's underline is as long as the
+//   title; the page's notice names no file or member of which its
+//   WebAssembly holds nothing, and none that it holds is left out;
 // - every archive lists its members sorted by name, so that its bytes do not
-//   depend on the order a file system gives;
+//   depend on the order a file system gives, and every tar member belongs to
+//   root (0/0) whoever built it;
 // - the SBOM, dated at the release time, names each file with the SHA-256
 //   of its real bytes, and under each program the runtimes built into it,
 //   as dpkg knows them (the package's own version and architecture, the
@@ -23,7 +33,7 @@
 //   package of each compiler and linker the builds used (as their CMake
 //   files say) and of the tools that packed the archives, and the version
 //   of Node.js; and every package it names is installed at that version.
-// Only Node's own modules, and Debian's dpkg, dpkg-deb and git.
+// Only Node's own modules, and Debian's dpkg, dpkg-deb, git and llvm-nm.
 //
 //   node packaging/check_release.mjs [DIST_DIR]    (default: dist)
 import { execFileSync } from 'node:child_process';
