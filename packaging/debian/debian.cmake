@@ -2,6 +2,13 @@
 # program, the man page and the package's own documents.
 configure_file(${PROJECT_SOURCE_DIR}/doc/dvb-shift.1.in ${PROJECT_BINARY_DIR}/dvb-shift.1 @ONLY)
 
+# The README of a tarball, for whoever unpacks it: its title underlined to
+# its length, whatever the version's.
+set(DVB_SHIFT_TEXT_TITLE "dvb-shift ${PROJECT_VERSION} for Linux")
+string(LENGTH "${DVB_SHIFT_TEXT_TITLE}" title_length)
+string(REPEAT "=" ${title_length} DVB_SHIFT_TEXT_UNDERLINE)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/linux/README.in ${PROJECT_BINARY_DIR}/README @ONLY)
+
 # The package's changelog is NEWS in Debian's form: a release without a date
 # of its own is this one, dated by the release time.
 file(STRINGS ${PROJECT_SOURCE_DIR}/NEWS news_lines)
