@@ -20,6 +20,7 @@ if (!version || !/^[0-9]+$/.test(epoch ?? '') || !/^[0-9a-f]{40}$/.test(commit ?
 // By the Debian source package that holds a runtime's code: what it is and
 // its licence, as an SPDX expression.
 const runtimeKinds = [
+  { source: /^musl$/, what: 'musl, the C library', licence: 'MIT' },
   { source: /^glibc$/, what: 'the GNU C Library (glibc)', licence: 'LGPL-2.1-or-later' },
   { source: /^gcc-[0-9]+$/, what: "GCC's runtime libraries",
     licence: 'GPL-3.0-or-later WITH GCC-exception-3.1' },
