@@ -672,7 +672,10 @@ function checkRuntimes(name, runtimes) {
     runtime.facts = facts;
   }
   for (const shown of evidence.get(name) ?? []) {
-    if (!runtimes.some((runtime) => filesOfPackage(runtime.name).some((file) => shown.library.test(file)))) {
+    // A package installed for several architectures is known by its own.
+    const filesOf = (runtime) => [...filesOfPackage(runtime.name),
+      ...(runtime.facts ? filesOfPackage(`${runtime.name}:${runtime.facts.architecture}`) : [])];
+    if (!runtimes.some((runtime) => filesOf(runtime).some((file) => shown.library.test(file)))) {
       fault(where, `lists under ${name} no package of ${shown.what}, whose code its program holds`);
     }
   }
