@@ -55,7 +55,8 @@ for (const arg of artifactArgs) {
       throw new Error(`${buildDir}/runtime-packages.txt names no runtime`);
     }
     for (const line of lines) {
-      const [name, packageVersion, source, sourceVersion, architecture, packagedBy, files] = line.split(' ');
+      const [name, packageVersion, source, sourceVersion, architecture, packagedBy, files, linkedLicences] =
+        line.split(' ');
       const kind = runtimeKinds.find((candidate) => candidate.source.test(source));
       if (!kind || !packagedBy || !files) {
         throw new Error(`no licence known for the runtime package ${name} (source ${source})`);
@@ -84,7 +85,8 @@ for (const arg of artifactArgs) {
           name,
           version: packageVersion,
           description: `${kind.what}, from the Debian source package ${source} ${sourceVersion}`,
-          licenses: [{ expression: kind.licence }],
+          // The licences of the parts the link took, where the build read them.
+          licenses: [{ expression: linkedLicences ? linkedLicences.split('+').join(' AND ') : kind.licence }],
           purl: ref,
           pedigree: {
             ancestors: [{ type: 'library', 'bom-ref': `${sourceRef}#${ref}`, name: source,

@@ -142,7 +142,7 @@ expect(gnu copyright "${case_copyright}" "source glibc 2\\.36-8:\n  crt1\\.o\n  
 set(aarch64_musl ${sys}/musl/aarch64-linux-musl/libc.a)
 run_case(musl_aarch64 "${aarch64_musl}(memcpy.lo)\n${aarch64_musl}(printf.lo)\n" TRUE)
 expect(musl_aarch64 runtime-packages.txt "${case_runtime_packages_txt}"
-    "^musl-dev 1\\.2\\.3-1 musl 1\\.2\\.3-1 arm64 musl=1\\.2\\.3-1 libc\\.a\n$")
+    "^musl-dev 1\\.2\\.3-1 musl 1\\.2\\.3-1 arm64 musl=1\\.2\\.3-1 libc\\.a MIT\n$")
 expect(musl_aarch64 built-using.txt "${case_built_using_txt}" "^musl \\(= 1\\.2\\.3-1\\)$")
 expect(musl_aarch64 NOTICES.txt "${case_NOTICES_txt}" "All of musl: Copyright 2005-2020 Rich Felker")
 expect(musl_aarch64 NOTICES.txt "${case_NOTICES_txt}"
@@ -156,14 +156,15 @@ expect(musl_aarch64 copyright "${case_copyright}" "\n \\.\n The MIT licence:\n  
 
 set(arm_musl ${sys}/musl/arm-linux-musleabi/libc.a)
 run_case(musl_arm "${arm_musl}(printf.lo)\n" TRUE)
-expect(musl_arm runtime-packages.txt "${case_runtime_packages_txt}" " armel musl=1\\.2\\.3-1 libc\\.a\n$")
+expect(musl_arm runtime-packages.txt "${case_runtime_packages_txt}" " armel musl=1\\.2\\.3-1 libc\\.a MIT\n$")
 expect_not(musl_arm NOTICES.txt "${case_NOTICES_txt}" "Android|Arm Limited|BSD")
 run_case(musl_arm_memcpy "${arm_musl}(memcpy.lo)\n${arm_musl}(fma.lo)\n" TRUE)
 expect(musl_arm_memcpy NOTICES.txt "${case_NOTICES_txt}"
-    "src/string/arm/memcpy\\.S: Copyright 2008 The Android Open Source Project\n    \\(BSD-2-clause\\)")
+    "src/string/arm/memcpy\\.S: Copyright 2008 The Android Open Source Project\n    \\(BSD-2-Clause\\)")
+expect(musl_arm_memcpy runtime-packages.txt "${case_runtime_packages_txt}" " libc\\.a MIT\\+BSD-2-Clause\n$")
 expect(musl_arm_memcpy NOTICES.txt "${case_NOTICES_txt}" "src/math/fma\\.c: Copyright 2005-2011 David Schultz")
 expect(musl_arm_memcpy NOTICES.txt "${case_NOTICES_txt}"
-    "The BSD-2-clause licence:\n    Redistribution is permitted; provided that:\n\n    1\\.")
+    "The BSD-2-Clause licence:\n    Redistribution is permitted; provided that:\n\n    1\\.")
 expect_not(musl_arm_memcpy NOTICES.txt "${case_NOTICES_txt}" "Arm Limited")
 
 # wasm-ld's --trace: one input to a line, the same archive(member) form.
