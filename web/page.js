@@ -134,7 +134,8 @@
   // its name in the link, and its name in the core; whether it has been
   // typed in or filled from the link; whether its problem is due, as it is
   // once the field is left or typing pauses; the problem it shows), the
-  // core's view of the answers, and the pause in typing.
+  // core's view of the answers, what the live region last said, and the
+  // two timers: the pause in typing, and the spoken verdict's stay.
   function pageOver(core) {
     const fields = [
       { id: "old-shift", answer: "oldShift" },
@@ -144,15 +145,16 @@
       typedIn: false, due: true, problem: "" }));
     return {
       core, fields, answers: {}, view: null, showResult: resultLine(), showExplanation: shownText("explanation"),
-      sayVerdict: shownText("verdict"), pause: undefined,
+      sayVerdict: shownText("verdict"), said: "", pause: undefined, spokenStay: undefined,
     };
   }
 
-  // A field's problem shows once it is due. A problem already shown
-  // follows the text at once, so that it goes as soon as the text is fixed;
-  // a new one waits.
+  // A field's problem shows once it is due. Until then a problem already
+  // shown stays while it still holds and goes as soon as it no longer
+  // does; a new one waits, even in another's place, so that half a number
+  // typed is not called wrong.
   function showProblem(field, problem) {
-    const shown = field.typedIn && (field.due || field.problem !== "") ? problem : "";
+    const shown = field.typedIn && (field.due || problem === field.problem) ? problem : "";
     if (field.problem !== shown) {
       if ((field.problem === "") !== (shown === "")) {
         field.input.setAttribute("aria-invalid", String(shown !== ""));
@@ -178,9 +180,19 @@
     markChosen(view.row ?? -1, view.processId ?? -1);
   }
 
-  // The live region says the verdict once typing pauses, with its reason.
+  // The live region says the core's sentence for the verdict, once, when it
+  // is new. Once said it leaves the region again, since the page shows the
+  // line and its reason: a screen reader reading the page through, like a
+  // copy of it, then meets them once. The stay is long enough for a screen
+  // reader that queues the sentence behind other speech.
+  const spokenStayMs = 5000;
   function say(page) {
-    page.sayVerdict(page.view.spoken);
+    if (page.view.spoken !== page.said) {
+      page.said = page.view.spoken;
+      page.sayVerdict(page.said);
+      clearTimeout(page.spokenStay);
+      page.spokenStay = setTimeout(() => page.sayVerdict(""), spokenStayMs);
+    }
   }
 
   function typingPaused(page) {
@@ -191,13 +203,16 @@
     say(page);
   }
 
-  // A keystroke: the line follows it at once, and the pause is counted
-  // again from this key.
+  // A keystroke: the line follows it at once; the pause is counted again
+  // from this key; a verdict still in the live region is no longer the
+  // line's, and goes.
   function typed(page, field) {
     field.typedIn = true;
     field.due = false;
     clearTimeout(page.pause);
     page.pause = setTimeout(() => typingPaused(page), pauseMs);
+    clearTimeout(page.spokenStay);
+    page.sayVerdict("");
     update(page);
   }
 
@@ -238,6 +253,14 @@
     update(page);
   }
 
+  // The answers the page opens with: their verdict stands on the page as it
+  // is first read, and a live region's first text is not announced, so it
+  // is taken as said rather than met twice.
+  function openLink(page) {
+    fillFromLink(page);
+    page.said = page.view.spoken;
+  }
+
   function start(core) {
     putInPlace("live-parts");
     byId("no-wasm-part").remove();
@@ -256,8 +279,7 @@
       fillFromLink(page);
       say(page);
     });
-    fillFromLink(page);
-    say(page);
+    openLink(page);
     document.documentElement.setAttribute("data-ready", "true");
     // The engine runs this code much faster the third time than the second,
     // and the first keystroke would be its second run. So once the page is

@@ -103,6 +103,62 @@ function pageState(page) {
   }, fieldIds);
 }
 
+// How long typing must pause before the page shows a new problem and says
+// the verdict, as page.js has it; and a wait that outlasts it.
+const pauseMs = 1000;
+const afterPause = pauseMs + 400;
+const sleep = (page, ms) => page.evaluate((wait) => new Promise((done) => setTimeout(done, wait)), ms);
+// Waits, up to `ms`, for `test` (run in the page with `arg`) to hold; gives
+// whether it did.
+async function waitUntil(page, test, arg, ms) {
+  for (const end = Date.now() + ms; !(await page.evaluate(test, arg)); await sleep(page, 50)) {
+    if (Date.now() > end) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Starts a record, in the page, of each keystroke that reached a field and
+// of each text the live region and the fields' problems came to hold, with
+// its time: window.timeline, as { what, text, at }.
+function recordTimeline(page) {
+  return page.evaluate((ids) => {
+    window.timeline = [];
+    const note = (what, text) => window.timeline.push({ what, text, at: performance.now() });
+    document.addEventListener("input", () => note("key", ""), true);
+    for (const element of [document.querySelector("[role=status]"), ...ids.map((id) => document.getElementById(`${id}-problem`))]) {
+      new MutationObserver(() => note(element.id, element.textContent))
+        .observe(element, { childList: true, characterData: true, subtree: true });
+    }
+  }, fieldIds);
+}
+// What the live region has said since the record started: each text it came to hold.
+const saidSoFar = (page) => page.evaluate(() => window.timeline
+  .filter(({ what, text }) => what === document.querySelector("[role=status]").id && text !== "").map(({ text }) => text));
+
+// The page as a screen reader reads it through: every text not hidden from
+// assistive technology (a text clipped to nothing, as a live region is, is
+// still read); and as select-all and copy takes it.
+const readThrough = (page) => page.evaluate(() => {
+  const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+  const texts = [];
+  while (walker.nextNode()) {
+    const element = walker.currentNode.parentElement;
+    if (!element.closest("[aria-hidden=true], script, noscript") && element.checkVisibility({ visibilityProperty: true })) {
+      texts.push(walker.currentNode.data);
+    }
+  }
+  return texts.join("");
+});
+const copied = (page) => page.evaluate(() => {
+  getSelection().selectAllChildren(document.body);
+  const text = getSelection().toString();
+  getSelection().removeAllRanges();
+  return text;
+});
+const timesIn = (text, part) => text.split(part).length - 1;
+
 const checks = {
   // Every console case whose answers stand one to a line, typed one to a field.
   async dialogue_cases(url) {
@@ -870,20 +926,127 @@ const checks = {
         });
       }
     }
-    // A problem already shown follows the text at once: a keystroke that
-    // changes it shows the new one without waiting for a pause.
-    await withPage(url, async (page) => {
-      for (const [index, id] of fieldIds.entries()) {
-        await page.fill(`#${id}`, ["3x", "800", "1708"][index]);
-      }
-      await page.focus("#old-shift");
-      await page.keyboard.press("Tab");
-      expectEqual((await pageState(page)).problems[0], wholeAnswer("x"), "3x, left: its problem");
-      await page.focus("#old-shift");
-      await page.keyboard.press("Home");
-      await page.keyboard.press("y");
-      expectEqual((await pageState(page)).problems[0], "no number", "y typed before 3x: the new problem at once");
+  },
+
+  // The verdict once: said once when typing pauses, and then held once in
+  // what a screen reader reads through and in what select-all and copy take,
+  // the line and the explanation of a zero voltage alike.
+  async verdict_once(url) {
+    const cases = [
+      { answers: ["-3", "800", "1708"], said: "New dvb table shift: -3" },
+      { answers: ["-31", "3200", "-1"], said: (explanation) => `Invalid values! ${explanation}` },
+      { answers: ["3", "100", "1708"], said: "Invalid values! The max ram freq is in no band: the lowest starts at 204 MHz." },
+    ];
+    // Opened from a link, the verdict stands on the page as it is first
+    // read, and the live region holds no second one.
+    await withPage(`${url}#old-shift=-3&ram-freq=800&speedo=1708`, async (page) => {
+      expectEqual(timesIn(await readThrough(page), "New dvb table shift: -3"), 1, "opened from a link: the verdict in the page read through");
     });
+    for (const c of cases) {
+      const what = named(c.answers);
+      await withPage(url, async (page) => {
+        await recordTimeline(page);
+        for (const [index, id] of fieldIds.entries()) {
+          await page.fill(`#${id}`, c.answers[index]);
+        }
+        const saidAtAll = () => window.timeline.some(({ what: where, text }) => where === document.querySelector("[role=status]").id && text !== "");
+        expectEqual(await waitUntil(page, saidAtAll, null, 3 * pauseMs), true, `${what}: said once typing paused`);
+        const explanation = await page.textContent("#explanation");
+        const once = [await page.textContent("#result"), explanation].filter((text) => text !== "");
+        expectEqual(JSON.stringify(await saidSoFar(page)), JSON.stringify([typeof c.said === "string" ? c.said : c.said(explanation)]),
+          `${what}: what is said`);
+        for (const part of once) {
+          expectEqual(timesIn(await copied(page), part), 1, `${what}: "${part}" in what select-all copies`);
+        }
+        // Once said, the live region gives up its text, which the page shows.
+        expectEqual(await waitUntil(page, () => document.querySelector("[role=status]").textContent === "", null, 10000), true,
+          `${what}: the live region emptied once it has said the verdict`);
+        const read = await readThrough(page);
+        for (const part of once) {
+          expectEqual(timesIn(read, part), 1, `${what}: "${part}" in the page read through`);
+          expectEqual(timesIn(await copied(page), part), 1, `${what}: "${part}" in what select-all copies, later`);
+        }
+        await sleep(page, afterPause);
+        expectEqual((await saidSoFar(page)).length, 1, `${what}: said once`);
+      });
+    }
+  },
+
+  // A problem waits for the word: a new one shows once typing pauses or the
+  // field is left, even where another was showing, and so half a number is
+  // not called wrong; a shown problem that still holds stays as keys come,
+  // and one that no longer holds goes at once.
+  async new_problem_waits(url) {
+    const noBand = "in no band: the lowest starts at 204 MHz";
+    // Each step: the keys pressed in a field (or its text filled), the
+    // field's problem after each, and once typing has paused.
+    const steps = [
+      { field: "ram-freq", keys: [["fill:", ""]], paused: "no number" },
+      { field: "ram-freq", keys: [["2", ""], ["9", ""]], paused: noBand },
+      { field: "ram-freq", keys: [["3", ""], ["3", ""]], paused: "" },
+      { field: "speedo", keys: [["fill:17089999999", ""]], paused: "beyond 32 bits" },
+      { field: "speedo", keys: [["9", "beyond 32 bits"], ["Backspace", "beyond 32 bits"], ["Backspace", ""]], paused: "" },
+      { field: "old-shift", keys: [["End", ""], ["x", ""]], paused: wholeAnswer("x") },
+      { field: "old-shift", keys: [["Home", wholeAnswer("x")], ["y", ""]], paused: "no number" },
+    ];
+    await withPage(`${url}#old-shift=3&ram-freq=800&speedo=1708`, async (page) => {
+      let typed = "3 800 1708";
+      for (const step of steps) {
+        const index = fieldIds.indexOf(step.field);
+        await page.click(`#${step.field}`);
+        await page.keyboard.press("End");
+        for (const [key, shown] of step.keys) {
+          if (key.startsWith("fill:")) {
+            await page.fill(`#${step.field}`, key.slice(5));
+          } else {
+            await page.keyboard.press(key);
+          }
+          typed = (await Promise.all(fieldIds.map((id) => page.evaluate((field) => document.getElementById(field).value, id)))).join(" ");
+          const state = await pageState(page);
+          expectEqual(state.problems[index], shown, `${typed}: ${step.field}'s problem at once`);
+          expectEqual(state.marked.includes(step.field), shown !== "", `${typed}: ${step.field} marked at once`);
+        }
+        await sleep(page, afterPause);
+        const state = await pageState(page);
+        expectEqual(state.problems[index], step.paused, `${typed}: ${step.field}'s problem once typing paused`);
+        expectEqual(state.marked.includes(step.field), step.paused !== "", `${typed}: ${step.field} marked once typing paused`);
+      }
+    });
+  },
+
+  // The pause is counted from the last key: keys that come a little faster
+  // than the pause say nothing and show no problem until it has passed
+  // after the last of them. A machine too busy to type that fast is tried
+  // again.
+  async pause_after_last_key(url) {
+    const gapMs = 0.6 * pauseMs;
+    const keys = ["1", "7", "0", "0"];
+    let judged = false;
+    for (let attempt = 0; attempt < 3 && !judged; attempt += 1) {
+      await withPage(`${url}#old-shift=3&ram-freq=&speedo=1708`, async (page) => {
+        await page.click("#ram-freq");
+        await recordTimeline(page);
+        for (const key of keys) {
+          await page.keyboard.press(key);
+          await sleep(page, gapMs);
+        }
+        await sleep(page, afterPause);
+        const timeline = await page.evaluate(() => window.timeline);
+        const keyTimes = timeline.filter(({ what }) => what === "key").map(({ at }) => at);
+        if (keyTimes.length !== keys.length || keyTimes.some((at, index) => index > 0 && at - keyTimes[index - 1] >= pauseMs)) {
+          console.log(`keys ${keyTimes.map((at) => Math.round(at - keyTimes[0]))} ms apart: too slow to tell, once more`);
+          return;
+        }
+        judged = true;
+        for (const { what, text, at } of timeline.filter((event) => event.what !== "key" && event.text !== "")) {
+          const sinceKey = at - Math.max(...keyTimes.filter((keyAt) => keyAt <= at));
+          expectEqual(sinceKey >= pauseMs - 50, true, `"${text}" in #${what} ${Math.round(sinceKey)} ms after a key`);
+        }
+        const said = await saidSoFar(page);
+        expectEqual(JSON.stringify(said), JSON.stringify([await page.textContent("#result")]), "said once, after the last key");
+      });
+    }
+    expectEqual(judged, true, "keys typed faster than the pause");
   },
 
   // Links opened in one tab: a link over another replaces all three answers,
@@ -919,10 +1082,15 @@ const checks = {
       { answers: [`${"0".repeat(40000)}3`, "800", "1708"], leave: "field", hash: "" },
       // A fragment of 31997 characters: short enough alone, too long with the address before it.
       { answers: [`${"0".repeat(31960)}3`, "800", "1708"], leave: "field", hash: "" },
+      // Chat apps and trackers add a query to a link they pass on: it stays.
+      { query: "?from=chat", answers: ["3", "800", "1708"], leave: "field", hash: "#old-shift=3&ram-freq=800&speedo=1708" },
+      { query: "?from=chat", answers: ["", "800", ""], leave: "page", hash: "#old-shift=&ram-freq=800&speedo=" },
+      { query: "?from=chat", answers: [`${"0".repeat(40000)}3`, "800", "1708"], leave: "field", hash: "" },
     ];
     for (const c of writes) {
-      const what = `${named(c.answers)}, the ${c.leave} left`;
-      await withPage(url, async (page) => {
+      const query = c.query ?? "";
+      const what = `${query}${named(c.answers)}, the ${c.leave} left`;
+      await withPage(`${url}${query}`, async (page) => {
         for (const [index, id] of fieldIds.entries()) {
           await page.focus(`#${id}`);
           await page.keyboard.insertText(c.answers[index]);
@@ -930,12 +1098,14 @@ const checks = {
         if (c.leave === "field") {
           // Back to the field before: the page keeps the focus.
           await page.keyboard.press("Shift+Tab");
-          const hash = await page.evaluate(() => location.hash);
+          const { hash, search } = await page.evaluate(() => ({ hash: location.hash, search: location.search }));
           expectEqual(named([hash]), named([c.hash]), `${what}: the fragment at once`);
+          expectEqual(search, query, `${what}: the query`);
         } else {
           await page.goto("about:blank");
           await page.goBack();
           expectEqual(new URL(page.url()).hash, c.hash, `${what}: the address gone back to`);
+          expectEqual(new URL(page.url()).search, query, `${what}: the query of the address gone back to`);
         }
         expectEqual(await page.evaluate(() => location.href.length <= 32000), true, `${what}: an address a browser opens`);
       });
