@@ -1,11 +1,11 @@
 //# allFunctionsCalledOnLoad
 // The line above asks V8 to compile every function here with the script: most run at load, the rest at the first keystroke.
 // Draws the page from what the core says: each field's problem once the
-// field is left or typing pauses, the console's line at every keystroke,
-// what lies behind it and the two tables; and says the verdict with its
-// reason once typing pauses. The answers also live in the address's
-// fragment, so that a link carries them. Nothing here judges an answer:
-// core.js asks the core.
+// field is left or typing pauses; at every keystroke the console's line,
+// how each number was read, what lies behind the line and its cells in the
+// two tables; and says the core's sentence for the verdict once typing
+// pauses. The answers also live in the address's fragment, so that a link
+// carries them. Nothing here judges an answer: core.js asks the core.
 "use strict";
 
 (() => {
@@ -98,16 +98,18 @@
     };
   }
   const details = {
+    readings: shownDetail("readings"),
     band: shownDetail("band"),
     speedoRange: shownDetail("speedo-range"),
-    oldVoltage: shownDetail("old-voltage"),
-    newVoltage: shownDetail("new-voltage"),
+    oldSum: shownDetail("old-sum"),
+    newSum: shownDetail("new-sum"),
   };
-  function drawDetails(view) {
+  function drawDetails(view, fields) {
+    details.readings(fields.map(({ answer }) => view.readings[answer]).filter((reading) => reading !== "").join("\n"));
     details.band(view.band);
     details.speedoRange(view.processId === null ? "" : `${view.processId} (speedo ${view.speedoRange})`);
-    details.oldVoltage(view.oldVoltage === null ? "" : `voltage ${view.oldVoltage}`);
-    details.newVoltage(view.newVoltage === null ? "" : `voltage ${view.newVoltage}`);
+    details.oldSum(view.oldSum);
+    details.newSum(view.newSum);
   }
 
   // The result line as the console writes it, its number (with its sign)
@@ -142,7 +144,7 @@
       { id: "ram-freq", answer: "ramFrequency" },
       { id: "speedo", answer: "speedo" },
     ].map((field) => ({ ...field, input: byId(field.id), showProblem: shownText(`${field.id}-problem`),
-      typedIn: false, due: true, problem: "" }));
+      showReading: shownText(`${field.id}-reading`), typedIn: false, due: true, problem: "" }));
     return {
       core, fields, answers: {}, view: null, showResult: resultLine(), showExplanation: shownText("explanation"),
       sayVerdict: shownText("verdict"), said: "", pause: undefined, spokenStay: undefined,
@@ -164,7 +166,9 @@
     }
   }
 
-  // Asks the core about the fields' texts and draws what it says.
+  // Asks the core about the fields' texts and draws what it says. How a
+  // number was read shows at once, as the line does: it tells why the line
+  // says what it says.
   function update(page) {
     for (const { answer, input } of page.fields) {
       page.answers[answer] = input.value;
@@ -173,10 +177,11 @@
     page.view = view;
     for (const field of page.fields) {
       showProblem(field, view.problems[field.answer]);
+      field.showReading(view.readings[field.answer]);
     }
     page.showResult(view);
     page.showExplanation(view.explanation);
-    drawDetails(view);
+    drawDetails(view, page.fields);
     markChosen(view.row ?? -1, view.processId ?? -1);
   }
 

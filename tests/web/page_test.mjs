@@ -219,12 +219,15 @@ const checks = {
       // frequency in no band chooses no cell, names its reason at the
       // field, and still says the process id.
       const detailCases = [
-        { answers: ["2", "2666", "1600"], details: ["2666 to 2932 MHz", "1 (speedo 1598 to 1708)", "voltage 800", "voltage 800"], chosen: ["750", "825"] },
-        { answers: ["-31", "3200", "-1"], details: ["3200 to 4294967 MHz", "2 (speedo 1709 and above, or negative)", "voltage 0"], chosen: ["775", "1000"], explained: /-31.*3200 MHz.*speedo -1.*0/ },
-        { answers: ["0", "1331", "0"], details: ["204 to 1331 MHz", "0 (speedo 0 to 1597)", "voltage 637", "voltage 637"], chosen: ["637", "637"] },
-        { answers: ["0", "-1", "1800"], details: ["2 (speedo 1709 and above, or negative)"], chosen: [], noBand: true },
-        { answers: ["3", "100", "1708"], details: ["1 (speedo 1598 to 1708)"], chosen: [], noBand: true },
-        { answers: ["3", "4294968", "1708"], details: ["1 (speedo 1598 to 1708)"], chosen: [], noBand: true },
+        { answers: ["2", "2666", "1600"], details: ["Band: 2666 to 2932 MHz", "Process id: 1 (speedo 1598 to 1708)",
+          "Old shift on the old table: 750 + 2 × 25 = 800", "New shift on the new table: 825 − 1 × 25 = 800"], chosen: ["750", "825"] },
+        { answers: ["-31", "3200", "-1"], details: ["Band: 3200 to 4294967 MHz", "Process id: 2 (speedo 1709 and above, or negative)",
+          "Old shift on the old table: 775 − 31 × 25 = 0"], chosen: ["775", "1000"], explained: /-31.*3200 MHz.*speedo -1.*0/ },
+        { answers: ["0", "1331", "0"], details: ["Band: 204 to 1331 MHz", "Process id: 0 (speedo 0 to 1597)",
+          "Old shift on the old table: 637 + 0 × 25 = 637", "New shift on the new table: 637 + 0 × 25 = 637"], chosen: ["637", "637"] },
+        { answers: ["0", "-1", "1800"], details: ["Process id: 2 (speedo 1709 and above, or negative)"], chosen: [], noBand: true },
+        { answers: ["3", "100", "1708"], details: ["Process id: 1 (speedo 1598 to 1708)"], chosen: [], noBand: true },
+        { answers: ["3", "4294968", "1708"], details: ["Process id: 1 (speedo 1598 to 1708)"], chosen: [], noBand: true },
       ];
       for (const c of detailCases) {
         await statusFor(page, c.answers);
@@ -237,7 +240,8 @@ const checks = {
           const rowMarked = (row) => [...row.cells].every((cell) => background(cell) !== background(row.closest("table")));
           const tables = [...document.querySelectorAll("#tables table")];
           return {
-            details: [...document.querySelectorAll("#details dd:not([hidden])")].map((item) => item.textContent),
+            details: [...document.querySelectorAll("#details dd:not([hidden])")]
+              .map((item) => `${item.previousElementSibling.textContent}: ${item.textContent}`),
             chosen: tables.flatMap((table) => [...table.querySelectorAll("td")]
               .filter((cell) => background(cell) !== background(cell.parentElement.cells[0]))
               .map((cell) => ({ text: cell.textContent, current: cell.getAttribute("aria-current"), rowChosen: rowMarked(cell.parentElement) }))),
@@ -280,12 +284,14 @@ const checks = {
         for (const violation of results.violations) {
           failures.push(`${colorScheme}: ${violation.id}: ${violation.help} (${violation.nodes.length} nodes)`);
         }
-        // A screen reader gives each field's problem with the field, as the
-        // browser's accessibility tree describes it.
-        await statusFor(page, ["3x", "abc", "17x"]);
+        // A screen reader gives each field's problem and how its number was
+        // read with the field, as the browser's accessibility tree describes it.
+        await statusFor(page, ["3x", "0x320", "17x"]);
         const { nodes } = await (await page.context().newCDPSession(page)).send("Accessibility.getFullAXTree");
         const described = nodes.filter((node) => node.role?.value === "textbox").map((node) => node.description?.value ?? "");
-        expectEqual(JSON.stringify(described), JSON.stringify((await pageState(page)).problems), `${colorScheme}: each field described by its problem`);
+        const { problems } = await pageState(page);
+        expectEqual(JSON.stringify(described), JSON.stringify([problems[0], "0x320 is 800, hexadecimal", problems[2]]),
+          `${colorScheme}: each field described by its problem or its reading`);
       }, { options: { colorScheme, bypassCSP: true } });
     }
   },
@@ -410,7 +416,8 @@ const checks = {
 
   // A first visit judges nothing: no field is marked and no verdict shows
   // until a field is typed in and left, and no status until all three hold
-  // text.
+  // text. The page speaks in its own terms, of no console program that a
+  // visitor may never have met.
   async first_visit(url) {
     const cases = [
       { typed: {}, marked: [], problemsShown: [], status: "" },
@@ -435,6 +442,8 @@ const checks = {
         if (c.status === "") {
           expectEqual(state.explanation, "", `${what}: explanation`);
         }
+        const ofConsole = await page.evaluate(() => document.body.innerText.match(/[^.]*\bconsole\b[^.]*/i)?.[0] ?? "");
+        expectEqual(ofConsole, "", `${what}: the page speaks of the console`);
       });
     }
   },
@@ -1049,6 +1058,37 @@ const checks = {
     expectEqual(judged, true, "keys typed faster than the pause");
   },
 
+  // A number not in plain decimal is said how it was read, by its field as
+  // it is typed and in the details, in the console's reading.
+  async readings(url) {
+    const cases = [
+      { answers: ["010", "3200", "01600"], line: "New dvb table shift: -2",
+        readings: ["010 is read as 8: a leading 0 makes it octal", "", "01600 is read as 896: a leading 0 makes it octal"] },
+      { answers: ["0x1F", "0X320", "-0x6AC"], line: "New dvb table shift: 31",
+        readings: ["0x1F is 31, hexadecimal", "0X320 is 800, hexadecimal", "-0x6AC is -1708, hexadecimal"] },
+      { answers: ["3", "800", "1708"], line: "New dvb table shift: 3", readings: ["", "", ""] },
+    ];
+    await withPage(url, async (page) => {
+      for (const c of cases) {
+        const what = named(c.answers);
+        for (const [index, id] of fieldIds.entries()) {
+          await page.fill(`#${id}`, c.answers[index]);
+        }
+        const shown = await page.evaluate((ids) => ({
+          line: document.getElementById("result").textContent,
+          byField: ids.map((id) => document.getElementById(`${id}-reading`)?.textContent ?? ""),
+          details: [...document.querySelectorAll("#details dd:not([hidden])")]
+            .map((item) => `${item.previousElementSibling.textContent}: ${item.innerText}`),
+        }), fieldIds);
+        expectEqual(shown.line, c.line, `${what}: the line`);
+        expectEqual(JSON.stringify(shown.byField), JSON.stringify(c.readings), `${what}: by each field, as typed`);
+        const listed = c.readings.filter((reading) => reading !== "");
+        expectEqual(JSON.stringify(shown.details.filter((item) => listed.some((reading) => item.includes(reading)))),
+          JSON.stringify(listed.length ? [`Numbers read: ${listed.join("\n")}`] : []), `${what}: in the details`);
+      }
+    });
+  },
+
   // Links opened in one tab: a link over another replaces all three answers,
   // emptying those it does not name, and Back and Forward show the answers
   // of their address. The link is written as a field is left and as the
@@ -1166,7 +1206,7 @@ const checks = {
       for (const shown of ["needs JavaScript", "adds 25 to the voltage", "Old DVB table", "New DVB table", "2933 800 775 750", "2933 950 925 900"]) {
         expectEqual(text.includes(shown), true, `${browser}: shows ${shown}`);
       }
-      for (const hidden of ["Enter old dvb shift", "____", "[ ", "Band", "Process id 0 (speedo", "cannot use it here", "Each field holds"]) {
+      for (const hidden of ["Enter old dvb shift", "____", "[ ", "Band", "Process id 0 (speedo", "cannot use it here", "Each field takes"]) {
         expectEqual(text.includes(hidden), false, `${browser}: shows no ${hidden}`);
       }
     }
