@@ -266,6 +266,21 @@
     page.said = page.view.spoken;
   }
 
+  // Enter does what the phone's key says (enterkeyhint): on to the next
+  // field, and from the last one out of the form, as leaving a field does.
+  function enterPressed(page, field, event) {
+    if (event.key !== "Enter" || event.isComposing) {
+      return;
+    }
+    event.preventDefault();
+    const next = page.fields[page.fields.indexOf(field) + 1];
+    if (next) {
+      next.input.focus();
+    } else {
+      field.input.blur();
+    }
+  }
+
   function start(core) {
     putInPlace("live-parts");
     byId("no-wasm-part").remove();
@@ -276,6 +291,7 @@
     for (const field of page.fields) {
       field.input.addEventListener("input", () => typed(page, field));
       field.input.addEventListener("change", () => left(page, field));
+      field.input.addEventListener("keydown", (event) => enterPressed(page, field, event));
     }
     window.addEventListener("blur", () => keepInLink(page));
     window.addEventListener("pagehide", () => keepInLink(page));

@@ -1089,6 +1089,31 @@ const checks = {
     });
   },
 
+  // A phone's keyboard neither capitalises nor corrects a number, keeps
+  // letters (0x1F answers any field) and a minus sign, and its Enter key
+  // says what it does: the next field, then done, which leaves the field.
+  async phone_keyboards(url) {
+    await withPage(url, async (page) => {
+      const keyboards = await page.evaluate((ids) => ids.map((id) => {
+        const input = document.getElementById(id);
+        return [input.getAttribute("autocapitalize"), input.getAttribute("autocorrect"), input.spellcheck,
+          ["", "text"].includes(input.inputMode), input.getAttribute("enterkeyhint")];
+      }), fieldIds);
+      expectEqual(JSON.stringify(keyboards), JSON.stringify([["off", "off", false, true, "next"], ["off", "off", false, true, "next"],
+        ["off", "off", false, true, "done"]]), "each field's keyboard: capitalising, correcting, spelling, letters, Enter");
+      const focused = () => page.evaluate(() => document.activeElement.id || document.activeElement.tagName);
+      await page.click("#old-shift");
+      for (const [text, next] of [["-3", "ram-freq"], ["800", "speedo"], ["1708x", "BODY"]]) {
+        await page.keyboard.type(text);
+        await page.keyboard.press("Enter");
+        expectEqual(await focused(), next, `Enter after ${text}`);
+      }
+      const state = await pageState(page);
+      expectEqual(state.problems[2], wholeAnswer("x"), "done: the field left shows its problem");
+      expectEqual(await page.evaluate(() => location.hash), "#old-shift=-3&ram-freq=800&speedo=1708x", "done: the link written");
+    });
+  },
+
   // Links opened in one tab: a link over another replaces all three answers,
   // emptying those it does not name, and Back and Forward show the answers
   // of their address. The link is written as a field is left and as the
