@@ -143,7 +143,9 @@ TEST(FieldProblem, EachLengthOfUtf8FromItsFirstCharacterToItsLast) {
              Case{"\xF4\x90\x80\x80", "the byte 0xF4" + noUtf8},
              Case{"\xF8\x88\x80\x80\x80", "the byte 0xF8" + noUtf8},
          }) {
-        EXPECT_EQ(ProblemOf("1" + c.bytes), "text after the number: " + c.problem) << c.problem;
+        EXPECT_EQ(ProblemOf(std::string("1").append(c.bytes)),
+                  "text after the number: " + c.problem)
+            << c.problem;
     }
 }
 
@@ -211,7 +213,7 @@ TEST(FieldProblem, EveryNamedCharacter) {
              Case{0xFF0D, "a full-width hyphen-minus"},
          }) {
         const std::string name = CodePointName(c.codePoint);
-        EXPECT_EQ(ProblemOf("1" + Utf8(c.codePoint)),
+        EXPECT_EQ(ProblemOf(std::string("1").append(Utf8(c.codePoint))),
                   std::string("text after the number: ").append(c.name).append(", ") + name)
             << name;
     }
@@ -221,13 +223,14 @@ TEST(FieldProblem, EveryNamedCharacter) {
 TEST(FieldProblem, ShownAsItselfOrByCodePoint) {
     for (const std::uint32_t byCodePoint :
          {0x0080U, 0x009FU, 0x0300U, 0x036FU, 0x206FU, 0xFE00U, 0xFE0FU, 0xFFF0U, 0xE0000U}) {
-        EXPECT_EQ(ProblemOf("1" + Utf8(byCodePoint)),
+        EXPECT_EQ(ProblemOf(std::string("1").append(Utf8(byCodePoint))),
                   "text after the number: the character " + CodePointName(byCodePoint));
     }
     for (const std::uint32_t shown : {0x00A1U, 0x02FFU, 0x0370U, 0x1FFFU, 0x2070U, 0xFDFFU, 0xFE10U,
                                       0xFF0FU, 0xFF1AU, 0xFFEFU, 0xDFFFFU}) {
-        EXPECT_EQ(ProblemOf("1" + Utf8(shown)), "text after the number: the character " +
-                                                    Utf8(shown) + ", " + CodePointName(shown));
+        EXPECT_EQ(
+            ProblemOf(std::string("1").append(Utf8(shown))),
+            "text after the number: the character " + Utf8(shown) + ", " + CodePointName(shown));
     }
 }
 
