@@ -21,7 +21,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # the executable itself.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-find_program(WINE_PROGRAM NAMES wine wine64)
+# The 64-bit loader itself where Debian keeps it: with wine32 installed too
+# (wine64 recommends it wherever i386 is a dpkg architecture), the `wine`
+# command is the 32-bit loader, which starts a 64-bit program through
+# start.exe, and the program then shares its console with start.exe.
+find_program(WINE_PROGRAM NAMES wine64 wine PATHS /usr/lib/wine)
 if(WINE_PROGRAM)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_PROGRAM})
 endif()
