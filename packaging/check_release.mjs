@@ -9,8 +9,18 @@
 //   own texts with Windows line ends; the source tarball is the commit's
 //   tree (or, built where there is no history, the unpacked tree it was
 //   built in);
+// - every download holds dvb-shift's LICENSE (LICENSE.txt in CR LF in the
+//   Windows zip; a Debian package's copyright file gives it as Expat, with
+//   its text, and says the program is linked statically), every NOTICES.txt
+//   gives it and reserves no rights, and the SBOM gives dvb-shift and its
+//   files MIT; a Linux tarball holds the user's README, not README.md; the
+//   Windows zip's manual and NEWS are written for Windows, every text in it
+//   ends its lines in CR LF, and every title's underline is as long as the
+//   title; the page's notice names no file or member of which its
+//   WebAssembly holds nothing, and none that it holds is left out;
 // - every archive lists its members sorted by name, so that its bytes do not
-//   depend on the order a file system gives;
+//   depend on the order a file system gives, and every tar member belongs to
+//   root (0/0) whoever built it;
 // - the SBOM, dated at the release time, names each file with the SHA-256
 //   of its real bytes, and under each program the runtimes built into it,
 //   as dpkg knows them (the package's own version and architecture, the
@@ -23,7 +33,7 @@
 //   package of each compiler and linker the builds used (as their CMake
 //   files say) and of the tools that packed the archives, and the version
 //   of Node.js; and every package it names is installed at that version.
-// Only Node's own modules, and Debian's dpkg, dpkg-deb and git.
+// Only Node's own modules, and Debian's dpkg, dpkg-deb, git and llvm-nm.
 //
 //   node packaging/check_release.mjs [DIST_DIR]    (default: dist)
 import { execFileSync } from 'node:child_process';
@@ -83,7 +93,7 @@ function readTar(bytes) {
       continue;
     }
     members.push({ path, mode: number(100, 8) & 0o7777, type: type === '5' ? 'dir' : type === '2' ? 'link' : 'file',
-      bytes: body });
+      bytes: body, owner: `${number(108, 8)}/${number(116, 8)}` });
   }
   return members;
 }
@@ -237,15 +247,18 @@ const sbomName = `${sourceName}.cdx.json`;
 const buildRecordName = `${sourceName}.buildinfo`;
 const artifactNames = files.filter((name) => ![sbomName, buildRecordName, 'SHA256SUMS'].includes(name));
 
-// The files the README's download table offers, under the version the build
-// has: the version is written only in CMakeLists.txt, so the table's names
-// may show an earlier one.
+// The files the README's download table offers, VERSION in their names
+// standing for the version, which only CMakeLists.txt writes.
 const downloads = /^## Download and install\n([^]*?)^## /m.exec(readme)?.[1] ?? '';
-const tableVersion = /`dvb-shift-([0-9][0-9.]*[0-9])\.tar\.gz`/.exec(downloads)?.[1];
 const offered = [...downloads.matchAll(/^\| [^|]+ \| `(dvb-shift[^`]+)`/gm)]
-  .map((row) => row[1].replaceAll(tableVersion, version));
-if (offered.length === 0 || !tableVersion) {
+  .map((row) => row[1].replaceAll('VERSION', version));
+if (offered.length === 0) {
   fault('README.md', 'its download table names no files');
+}
+for (const written of new Set(readme.match(/\b[0-9]+\.[0-9]+\.[0-9]+\b/g) ?? [])) {
+  if (written === version) {
+    fault('README.md', `writes the version ${version}, which CMakeLists.txt alone gives`);
+  }
 }
 for (const name of offered) {
   if (!files.includes(name)) {
@@ -347,8 +360,16 @@ const noticeFile = (members, path) => member(members, path) ?? member(members, `
 
 // Notices in an archive's folder: NOTICES.txt, and in notices/ the Debian
 // copyright file of each runtime and every licence text those cite.
+// NOTICES.txt gives dvb-shift's licence, and reserves no rights.
 function checkNotices(name, members, top) {
   const notices = requireMember(name, members, `${top}NOTICES.txt`, 'NOTICES.txt');
+  const noticesText = notices?.bytes.toString('utf8') ?? '';
+  if (notices && !/Licence: the MIT License \(MIT\)/.test(noticesText)) {
+    fault(`${dist}/${name}`, `${notices.path} does not give dvb-shift's licence, MIT`);
+  }
+  if (/all rights[^.]*reserved|reserves? all rights/i.test(noticesText)) {
+    fault(`${dist}/${name}`, `${notices.path} reserves all rights`);
+  }
   const folder = members.filter((entry) => entry.type === 'file' && entry.path.startsWith(`${top}notices/`));
   if (folder.length === 0) {
     fault(`${dist}/${name}`, `holds no ${top}notices/`);
@@ -391,12 +412,97 @@ function checkWindowsTexts(name, members, top) {
       fault(`${dist}/${name}`, `${entry.path} is not named .txt, which Windows opens as text`);
     }
   }
-  for (const file of ['README.txt', 'NEWS.txt', 'NOTICES.txt', 'dvb-shift.txt']) {
-    const text = member(members, `${top}${file}`)?.bytes.toString('latin1');
-    if (text !== undefined && /(^|[^\r])\n/.test(text)) {
-      fault(`${dist}/${name}`, `${top}${file} has lines that do not end in CR LF`);
+  for (const entry of members.filter((candidate) => candidate.type === 'file' && candidate.path.endsWith('.txt'))) {
+    if (/(^|[^\r])\n/.test(entry.bytes.toString('latin1'))) {
+      fault(`${dist}/${name}`, `${entry.path} has lines that do not end in CR LF`);
     }
   }
+  const text = (file) => member(members, `${top}${file}`)?.bytes.toString('utf8').replace(/\r\n/g, '\n');
+  // The manual is written for Command Prompt and PowerShell, not the Linux
+  // man page: -1 where a Unix shell shows 255, no bash pipes or signals.
+  const manual = text('dvb-shift.txt');
+  if (manual !== undefined) {
+    for (const needed of ['%ERRORLEVEL%', '$LASTEXITCODE', '-1 ', 'type answers.txt | dvb-shift.exe', 'Double-clicked']) {
+      if (!manual.includes(needed)) {
+        fault(`${dist}/${name}`, `${top}dvb-shift.txt, the manual for Windows, does not say "${needed}"`);
+      }
+    }
+    for (const unix of ['255', 'SIGPIPE', 'scanf(3)', 'printf ', '$(']) {
+      if (manual.includes(unix)) {
+        fault(`${dist}/${name}`, `${top}dvb-shift.txt, the manual for Windows, speaks of "${unix}", which Windows does not know`);
+      }
+    }
+    checkUnderlines(name, `${top}dvb-shift.txt`, manual);
+  }
+  const readmeText = text('README.txt');
+  if (readmeText !== undefined) {
+    checkUnderlines(name, `${top}README.txt`, readmeText);
+  }
+  // NEWS for Windows users: nothing of how dvb-shift is built and tested.
+  const news = text('NEWS.txt');
+  for (const word of ['AddressSanitizer', 'libFuzzer', 'wine', 'SBOM', 'Linux:', 'Building:']) {
+    if (news?.includes(word)) {
+      fault(`${dist}/${name}`, `${top}NEWS.txt, for Windows users, speaks of ${word}`);
+    }
+  }
+  if (news !== undefined && !news.includes(`\ndvb-shift ${version}\n`)) {
+    fault(`${dist}/${name}`, `${top}NEWS.txt has no entry for ${version}`);
+  }
+}
+
+// A title's underline (=== or ---) is as long as the title.
+function checkUnderlines(name, path, text) {
+  const lines = text.split('\n');
+  lines.forEach((line, index) => {
+    if (index > 0 && /^(=+|-+)$/.test(line) && lines[index - 1].trim() !== '' && line.length !== lines[index - 1].length) {
+      fault(`${dist}/${name}`, `${path}: the underline of "${lines[index - 1]}" is ${line.length} characters, the title ${lines[index - 1].length}`);
+    }
+  });
+}
+
+// dvb-shift's licence, LICENSE of the source tree, in every download: as it
+// is, or in the Windows zip with Windows line ends.
+const ownLicence = readFileSync('LICENSE');
+function checkLicence(name, members, path, windows) {
+  const copy = requireMember(name, members, path, 'licence');
+  if (!copy) {
+    return;
+  }
+  const expected = windows ? Buffer.from(ownLicence.toString('latin1').replace(/\n/g, '\r\n'), 'latin1') : ownLicence;
+  if (!copy.bytes.equals(expected)) {
+    fault(`${dist}/${name}`, `${path} is not dvb-shift's LICENSE${windows ? ' with Windows line ends' : ''}`);
+  }
+}
+
+// The Debian package's copyright file gives dvb-shift's licence, with its
+// text, and says how the program was linked as it truly was.
+function checkDebianCopyright(name, copyright) {
+  const text = copyright.bytes.toString('utf8');
+  if (!/^Files: \*\nCopyright: [^\n]+\nLicense: Expat$/m.test(text) || !/^License: Expat\n Permission is hereby granted/m.test(text)) {
+    fault(`${dist}/${name}`, 'its copyright file does not give dvb-shift the MIT (Expat) licence with its text');
+  }
+  if (!text.includes('linked statically') || !text.includes('Built-Using')) {
+    fault(`${dist}/${name}`, 'its copyright file does not say that the program is linked statically, with its Built-Using');
+  }
+}
+
+// A tarball's README is the user's, of the program beside it, not the
+// developers' README.md.
+function checkTarballReadme(name, members, top) {
+  const readmeFile = requireMember(name, members, `${top}README`, 'README');
+  if (member(members, `${top}README.md`)) {
+    fault(`${dist}/${name}`, 'holds the developers\' README.md');
+  }
+  if (!readmeFile) {
+    return;
+  }
+  const text = readmeFile.bytes.toString('utf8');
+  for (const needed of [`dvb-shift ${version}`, './dvb-shift', 'dvb-shift.1', 'NOTICES.txt', 'LICENSE', 'SHA256SUMS']) {
+    if (!text.includes(needed)) {
+      fault(`${dist}/${name}`, `its README does not speak of ${needed}`);
+    }
+  }
+  checkUnderlines(name, `${top}README`, text);
 }
 
 const buildRecord = files.includes(buildRecordName) ? readFileSync(join(dist, buildRecordName), 'utf8') : '';
@@ -404,6 +510,11 @@ const commit = /^Commit: ([0-9a-f]{40})$/m.exec(buildRecord)?.[1];
 const noticesOf = new Map();
 for (const [name, members] of archives) {
   checkSorted(`${dist}/${name}`, members);
+  // Whoever built it, every member of a tar belongs to root.
+  const owned = members.find((entry) => entry.owner !== undefined && entry.owner !== '0/0');
+  if (owned) {
+    fault(`${dist}/${name}`, `${owned.path} belongs to ${owned.owner}, not to root (0/0)`);
+  }
   const linuxTarball = new RegExp(`^dvb-shift-${version}-linux-([a-z0-9_]+)\\.tar\\.gz$`).exec(name);
   const deb = new RegExp(`^dvb-shift_${version}_([a-z0-9]+)\\.deb$`).exec(name);
   const top = `${name.replace(/\.(tar\.gz|zip)$/, '')}/`;
@@ -420,7 +531,8 @@ for (const [name, members] of archives) {
     if (manual) {
       checkManual(name, manual, manual.path);
     }
-    requireMember(name, members, `${top}README.md`, 'README');
+    checkTarballReadme(name, members, top);
+    checkLicence(name, members, `${top}LICENSE`, false);
     requireMember(name, members, `${top}NEWS`, 'NEWS');
     noticesOf.set(name, checkNotices(name, members, top));
   } else if (deb) {
@@ -439,6 +551,9 @@ for (const [name, members] of archives) {
       checkManual(name, manual, manual.path);
     }
     const copyright = requireMember(name, members, 'usr/share/doc/dvb-shift/copyright', 'copyright file');
+    if (copyright) {
+      checkDebianCopyright(name, copyright);
+    }
     requireMember(name, members, 'usr/share/doc/dvb-shift/changelog.gz', 'changelog');
     for (const licence of copyright ? citedLicences(copyright.bytes.toString('utf8')) : []) {
       if (!existsSync(`/usr/share/common-licenses/${licence}`)) {
@@ -462,11 +577,8 @@ for (const [name, members] of archives) {
     requireMember(name, members, `${top}README.txt`, 'README.txt');
     requireMember(name, members, `${top}NEWS.txt`, 'NEWS.txt');
     checkWindowsTexts(name, members, top);
-    // The manual, as text for Notepad.
-    const manual = requireMember(name, members, `${top}dvb-shift.txt`, 'manual');
-    if (manual && !/^DVB-SHIFT\(1\)/.test(manual.bytes.toString('utf8'))) {
-      fault(`${dist}/${name}`, `${manual.path} is not the manual page as text`);
-    }
+    requireMember(name, members, `${top}dvb-shift.txt`, 'manual');
+    checkLicence(name, members, `${top}LICENSE.txt`, true);
     noticesOf.set(name, checkNotices(name, members, top));
   } else if (name === `dvb-shift-${version}-web.zip`) {
     const page = requireMember(name, members, `${top}index.html`, 'page (index.html)');
@@ -481,10 +593,115 @@ for (const [name, members] of archives) {
       evidence.set(name, shown);
     }
     requireMember(name, members, `${top}NEWS`, 'NEWS');
+    checkLicence(name, members, `${top}LICENSE`, false);
     noticesOf.set(name, checkNotices(name, members, top));
+    if (page) {
+      checkPageNotice(name, page, noticesOf.get(name).notices);
+    }
   } else if (name === `${sourceName}.tar.gz`) {
+    checkLicence(name, members, `${top}LICENSE`, false);
     checkSourceTarball(name, members, top);
   }
+}
+
+// The page's notice names only what its WebAssembly holds. Under LTO the
+// link loads members it later drops, so what the module holds is read from
+// the module: its exports and, in the symbol map that the web build's link
+// wrote of that very module, its functions. Each file or member the notice
+// names must define one of them; each runtime function the module holds
+// must come from a file or member the notice names.
+function checkPageNotice(name, page, notices) {
+  const where = `${dist}/${name}`;
+  const html = page.bytes.toString('latin1');
+  const at = html.indexOf('AGFzbQ');
+  const module = at < 0 ? null : Buffer.from(/^[A-Za-z0-9+/]+=*/.exec(html.slice(at))[0], 'base64');
+  const built = 'build/web/web/dvb-shift-page-core.wasm';
+  if (!module || !existsSync(built) || !existsSync(`${built}.symbols`) || !module.equals(readFileSync(built))) {
+    fault(where, `its page's WebAssembly is not ${built}, whose symbol map tells what it holds`);
+    return;
+  }
+  const held = new Set(readFileSync(`${built}.symbols`, 'utf8').split('\n')
+    .map((line) => /^[0-9]+:(.+)$/.exec(line)?.[1]).filter(Boolean));
+  for (const exported of wasmFunctionExports(module)) {
+    held.add(exported);
+  }
+  // What each loaded file and member defines, by the link's trace.
+  const trace = readFileSync('build/web/dvb-shift-page-core.map', 'utf8');
+  const paths = new Set([...trace.matchAll(/^(\/[^\s()]+\.(?:a|o))(?:\(|$)/gm)].map((match) => match[1]));
+  const defines = new Map();
+  const nm = tryText('sh', ['-c', 'command -v llvm-nm-14 || command -v llvm-nm'])?.trim();
+  for (const path of paths) {
+    for (const line of (nm ? tryText(nm, ['--defined-only', '-A', path]) ?? '' : '').split('\n')) {
+      const definition = /^(\/[^ ]+?\.(?:a|o))(?::([^ :]+))?: [0-9a-f-]+ [TtWw] (.+)$/.exec(line);
+      if (definition) {
+        const key = definition[2] ? `${basename(definition[1])}(${definition[2]})` : basename(definition[1]);
+        defines.set(key, [...(defines.get(key) ?? []), definition[3]]);
+      }
+    }
+  }
+  if (defines.size === 0) {
+    fault(where, 'cannot read what the runtimes the page links define: no llvm-nm');
+    return;
+  }
+  // "libc-optz.a: __errno_location.o, strlen.o", "crt1_reactor.o"
+  const text = notices?.bytes.toString('utf8') ?? '';
+  const named = [];
+  for (const [, file, list] of text.matchAll(/^ {6}([A-Za-z0-9_.+-]+\.(?:a|o))(?:(?::|,) (.+))?$/gm)) {
+    if (list && !list.includes(':') && /^[0-9]+ of its members$/.test(list)) {
+      fault(where, `its NOTICES.txt counts members of ${file} without naming them`);
+    } else if (list) {
+      named.push(...list.split(', ').map((entry) => `${file}(${entry})`));
+    } else {
+      named.push(file);
+    }
+  }
+  for (const entry of named) {
+    if (!(defines.get(entry) ?? []).some((symbol) => held.has(symbol))) {
+      fault(where, `its NOTICES.txt names ${entry}, of which the page's WebAssembly holds nothing`);
+    }
+  }
+  for (const [entry, symbols] of defines) {
+    const inModule = symbols.filter((symbol) => held.has(symbol));
+    if (inModule.length > 0 && !named.includes(entry) &&
+        !named.some((other) => (defines.get(other) ?? []).some((symbol) => inModule.includes(symbol)))) {
+      fault(where, `its NOTICES.txt does not name ${entry}, whose ${inModule.join(', ')} the page's WebAssembly holds`);
+    }
+  }
+}
+
+// The names a WebAssembly module exports its functions by.
+function wasmFunctionExports(module) {
+  const names = [];
+  let at = 8;
+  const leb = () => {
+    let value = 0;
+    for (let shift = 0; ; shift += 7) {
+      const byte = module[at++];
+      value += (byte & 0x7f) * 2 ** shift;
+      if (byte < 0x80) {
+        return value;
+      }
+    }
+  };
+  while (at < module.length) {
+    const id = module[at++];
+    const size = leb();
+    const end = at + size;
+    if (id === 7) {
+      for (let count = leb(); count > 0; count -= 1) {
+        const length = leb();
+        const exportName = module.toString('utf8', at, at + length);
+        at += length;
+        const kind = module[at++];
+        leb();
+        if (kind === 0) {
+          names.push(exportName);
+        }
+      }
+    }
+    at = end;
+  }
+  return names;
 }
 
 // The source tarball: the commit's tree, each file as the commit holds it
@@ -568,6 +785,13 @@ const sbomRuntimes = new Set();
 if (files.includes(sbomName)) {
   const bom = JSON.parse(readFileSync(join(dist, sbomName), 'utf8'));
   const where = `${dist}/${sbomName}`;
+  const isMit = (component) => component?.licenses?.length === 1 && component.licenses[0].license?.id === 'MIT';
+  if (!isMit(bom.metadata?.component)) {
+    fault(where, 'does not give dvb-shift the licence MIT');
+  }
+  for (const component of (bom.components ?? []).filter((entry) => entry.type === 'file' && !isMit(entry))) {
+    fault(where, `does not give ${component.name}, dvb-shift's own, the licence MIT`);
+  }
   if (bom.metadata?.component?.version !== version) {
     fault(where, `gives the release as version ${bom.metadata?.component?.version}, not ${version}`);
   }

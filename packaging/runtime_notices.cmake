@@ -1,9 +1,15 @@
 # Run once the program is linked (see runtimes.cmake):
 #   cmake -DMAP=... -DBUILD_DIR=... -DVERSION=... -DPLATFORM=linux|windows|web
-#         -DPROGRAM_NAME=... -DTEMPLATE_DIR=packaging -P runtime_notices.cmake
+#         -DPROGRAM_NAME=... -DTEMPLATE_DIR=packaging [-DSTATIC=ON]
+#         [-DMODULE=core.wasm -DSYMBOLS=core.wasm.symbols -DNM=llvm-nm]
+#         -P runtime_notices.cmake
 # Names the runtimes that the link map shows were built in, and nothing else:
 # an archive counts when the linker took at least one member from it, an
-# object file outside the build tree when it was loaded at all.
+# object file outside the build tree when it was loaded at all. STATIC says
+# that the program was linked statically. For the page, MODULE is the final
+# WebAssembly module and SYMBOLS its symbol map: under LTO the linker loads
+# members that it later drops, so only those that define a function the
+# module still holds count.
 cmake_minimum_required(VERSION 3.25)
 
 # Each runtime family: the binary packages that carry it, the source package
@@ -43,6 +49,10 @@ list(REMOVE_DUPLICATES members)
 list(TRANSFORM objects STRIP)
 list(TRANSFORM objects REPLACE ":$" "")
 list(REMOVE_DUPLICATES objects)
+if(SYMBOLS)
+    include(${CMAKE_CURRENT_LIST_DIR}/module_members.cmake)
+    keep_members_in_module(${SYMBOLS} ${NM} ${MODULE} members objects)
+endif()
 
 # Every file, by its real path, with the members taken from it.
 set(files)
@@ -71,7 +81,8 @@ function(describe_file file out)
         list(REMOVE_DUPLICATES taken)
         list(SORT taken)
         list(LENGTH taken count)
-        if(count GREATER 6)
+        # The page's few are each named: the release check reads them back.
+        if(count GREATER 6 AND NOT PLATFORM STREQUAL "web")
             set(name "${name}, ${count} of its members")
         else()
             list(JOIN taken ", " taken)
@@ -254,6 +265,37 @@ foreach(family IN LISTS families)
 endforeach()
 string(STRIP "${runtime_notices}" DVB_SHIFT_RUNTIME_NOTICES)
 string(STRIP "${debian_runtimes}" DVB_SHIFT_DEBIAN_RUNTIMES)
+
+# What the Debian copyright file says of the link: a static program holds
+# its runtimes, named in Built-Using too; a dynamic one holds only their
+# start-up files and the few archive members linked in, and loads the rest.
+if(STATIC)
+    string(CONCAT DVB_SHIFT_DEBIAN_LINK "The program dvb-shift is linked statically: the link built into it the\n"
+        " parts of these runtimes named here, and nothing else of any library.\n"
+        " Their sources are the Debian source packages named here and in this\n"
+        " package's Built-Using field.")
+else()
+    string(CONCAT DVB_SHIFT_DEBIAN_LINK "The program dvb-shift is linked dynamically: it loads the system's\n"
+        " shared libraries as it starts, and the link built into it only the\n"
+        " files and archive members of these runtimes named here.")
+endif()
+if(NOT DVB_SHIFT_DEBIAN_RUNTIMES)
+    string(APPEND DVB_SHIFT_DEBIAN_LINK "\n No Debian package holds the compiler that built it: none is named.")
+endif()
+
+# dvb-shift's own licence, LICENSE at the top of the source tree: in the
+# notices by its name beside them, in the copyright file as its text, with
+# the title and copyright line that the file's own fields give.
+file(READ ${TEMPLATE_DIR}/../LICENSE licence)
+string(REGEX REPLACE "^.*\nCopyright [^\n]*\n" "" licence "${licence}")
+string(STRIP "${licence}" licence)
+string(REPLACE "\n\n" "\n.\n" licence "${licence}")
+string(REPLACE "\n" "\n " DVB_SHIFT_DEBIAN_LICENSE " ${licence}")
+if(PLATFORM STREQUAL "windows")
+    set(DVB_SHIFT_LICENSE_FILE LICENSE.txt)
+else()
+    set(DVB_SHIFT_LICENSE_FILE LICENSE)
+endif()
 
 file(READ ${TEMPLATE_DIR}/notices/NOTICES.txt.in notices)
 string(CONFIGURE "${notices}" notices @ONLY)

@@ -17,6 +17,7 @@
 #
 # DVB_SHIFT_RUNTIME_TARGET names the linked target.
 set(runtime_map ${PROJECT_BINARY_DIR}/${DVB_SHIFT_RUNTIME_TARGET}.map)
+set(runtime_module_options)
 if(EMSCRIPTEN)
     # em++ drops every linker flag that begins with -M, the map's too; but
     # wasm-ld's --trace, which prints each input it takes as the map names
@@ -24,6 +25,14 @@ if(EMSCRIPTEN)
     target_link_options(${DVB_SHIFT_RUNTIME_TARGET} PRIVATE -Wl,--trace)
     set_property(TARGET ${DVB_SHIFT_RUNTIME_TARGET} PROPERTY RULE_LAUNCH_LINK
         "/bin/sh ${CMAKE_CURRENT_LIST_DIR}/link_trace.sh ${runtime_map}")
+    # Under LTO the trace lists members that the link loads and then drops:
+    # the final module's symbol map (beside it, .symbols; the module's bytes
+    # are the same with it or without) tells which of them it still holds,
+    # and llvm-nm, of emscripten's LLVM, what each defines.
+    target_link_options(${DVB_SHIFT_RUNTIME_TARGET} PRIVATE --emit-symbol-map)
+    find_program(DVB_SHIFT_LLVM_NM NAMES llvm-nm-14 llvm-nm REQUIRED)
+    set(runtime_module_options -DMODULE=$<TARGET_FILE:${DVB_SHIFT_RUNTIME_TARGET}>
+        -DSYMBOLS=$<TARGET_FILE:${DVB_SHIFT_RUNTIME_TARGET}>.symbols -DNM=${DVB_SHIFT_LLVM_NM})
     set(runtime_platform web)
     # The bundler writes the core into the page: the core is in index.html.
     set(runtime_program_name "The page's core (in index.html)")
@@ -44,9 +53,10 @@ add_custom_command(OUTPUT ${runtime_outputs}
     COMMAND ${CMAKE_COMMAND} -DMAP=${runtime_map} -DBUILD_DIR=${PROJECT_BINARY_DIR}
         -DVERSION=${PROJECT_VERSION} -DPLATFORM=${runtime_platform}
         "-DPROGRAM_NAME=${runtime_program_name}"
-        -DTEMPLATE_DIR=${CMAKE_CURRENT_LIST_DIR}
+        -DTEMPLATE_DIR=${CMAKE_CURRENT_LIST_DIR} -DSTATIC=${DVB_SHIFT_STATIC} ${runtime_module_options}
         -P ${CMAKE_CURRENT_LIST_DIR}/runtime_notices.cmake
     DEPENDS ${DVB_SHIFT_RUNTIME_TARGET} ${CMAKE_CURRENT_LIST_DIR}/runtime_notices.cmake
+        ${CMAKE_CURRENT_LIST_DIR}/module_members.cmake ${PROJECT_SOURCE_DIR}/LICENSE
         ${CMAKE_CURRENT_LIST_DIR}/notices/NOTICES.txt.in ${CMAKE_CURRENT_LIST_DIR}/debian/copyright.in
         ${runtime_notice_texts}
     COMMENT "Naming the runtimes that the link built into ${runtime_program_name}"

@@ -2,9 +2,20 @@
 # program, the man page and the package's own documents.
 configure_file(${PROJECT_SOURCE_DIR}/doc/dvb-shift.1.in ${PROJECT_BINARY_DIR}/dvb-shift.1 @ONLY)
 
+# The README of a tarball, for whoever unpacks it: its title underlined to
+# its length, whatever the version's.
+set(DVB_SHIFT_TEXT_TITLE "dvb-shift ${PROJECT_VERSION} for Linux")
+string(LENGTH "${DVB_SHIFT_TEXT_TITLE}" title_length)
+string(REPEAT "=" ${title_length} DVB_SHIFT_TEXT_UNDERLINE)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/linux/README.in ${PROJECT_BINARY_DIR}/README @ONLY)
+
 # The package's changelog is NEWS in Debian's form: a release without a date
 # of its own is this one, dated by the release time.
-file(STRINGS ${PROJECT_SOURCE_DIR}/NEWS news_lines)
+# Each line of NEWS a list item, its semicolons kept aside meanwhile.
+file(READ ${PROJECT_SOURCE_DIR}/NEWS news)
+string(ASCII 1 semicolon)
+string(REPLACE ";" "${semicolon}" news "${news}")
+string(REPLACE "\n" ";" news_lines "${news}")
 set(debian_changelog)
 set(news_entry)
 foreach(line IN LISTS news_lines ITEMS "dvb-shift end")
@@ -23,6 +34,7 @@ foreach(line IN LISTS news_lines ITEMS "dvb-shift end")
         string(APPEND news_entry "${line}\n")
     endif()
 endforeach()
+string(REPLACE "${semicolon}" ";" debian_changelog "${debian_changelog}")
 string(STRIP "${debian_changelog}" debian_changelog)
 if(NOT debian_changelog MATCHES "^dvb-shift \\(${PROJECT_VERSION}\\)")
     message(FATAL_ERROR "NEWS begins with no entry for dvb-shift ${PROJECT_VERSION}")

@@ -43,6 +43,9 @@ function uuidFromName(name) {
   return `urn:uuid:${hex.slice(0, 8)}-${hex.slice(8, 12)}-${hex.slice(12, 16)}-${hex.slice(16, 20)}-${hex.slice(20)}`;
 }
 
+// dvb-shift's own licence, as LICENSE gives it.
+const ownLicence = [{ license: { id: 'MIT' } }];
+
 const runtimes = new Map();
 const artifacts = [];
 for (const arg of artifactArgs) {
@@ -102,6 +105,8 @@ for (const arg of artifactArgs) {
       'bom-ref': `artifact:${name}`,
       name,
       version,
+      // Our own work, under our licence; each runtime in it carries its own.
+      licenses: ownLicence,
       hashes: [{ alg: 'SHA-256', content: createHash('sha256').update(readFileSync(path)).digest('hex') }],
     },
     runtimeRefs: [...new Set(runtimeRefs)].sort(),
@@ -122,7 +127,7 @@ const bom = {
       name: 'dvb-shift',
       version,
       description: 'Carries a DVB shift over from the old DVB table to the new one',
-      licenses: [{ license: { name: 'No licence granted yet: all rights reserved' } }],
+      licenses: ownLicence,
       properties: [{ name: 'git:commit', value: commit }],
     },
   },

@@ -13,22 +13,61 @@ set_property(SOURCE ${PROJECT_BINARY_DIR}/dvb-shift.rc APPEND PROPERTY OBJECT_DE
 # The link time would make every build of the same commit differ.
 target_link_options(dvb-shift PRIVATE -Wl,--no-insert-timestamp)
 
-# Text for a Windows user, in Windows line ends: a README of how to run and
-# check it, and the manual page as plain text.
-file(READ ${CMAKE_CURRENT_LIST_DIR}/README.txt.in readme)
-string(CONFIGURE "${readme}" readme @ONLY)
-string(REPLACE "\n" "\r\n" readme "${readme}")
-file(WRITE ${PROJECT_BINARY_DIR}/README.txt "${readme}")
+# Texts for a Windows user, in Windows line ends, which every Notepad shows
+# as lines: a README of how to run and check it, the manual written for
+# Command Prompt and PowerShell, NEWS of what changed for Windows users and
+# the licence, LICENSE.txt. Each title is underlined to its length.
+function(write_windows_text name text)
+    string(REGEX REPLACE "\r?\n" "\r\n" text "${text}")
+    file(WRITE ${PROJECT_BINARY_DIR}/${name} "${text}")
+endfunction()
+function(windows_title_text template title out)
+    string(LENGTH "${title}" length)
+    string(REPEAT "=" ${length} underline)
+    set(DVB_SHIFT_TEXT_TITLE "${title}")
+    set(DVB_SHIFT_TEXT_UNDERLINE "${underline}")
+    file(READ ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${template} text)
+    string(CONFIGURE "${text}" text @ONLY)
+    set(${out} "${text}" PARENT_SCOPE)
+endfunction()
 
-configure_file(${PROJECT_SOURCE_DIR}/doc/dvb-shift.1.in ${PROJECT_BINARY_DIR}/dvb-shift.1 @ONLY)
-find_program(MANDOC_PROGRAM mandoc REQUIRED)
-add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/dvb-shift.txt
-    COMMAND ${CMAKE_COMMAND} -DMANDOC=${MANDOC_PROGRAM} -DPAGE=${PROJECT_BINARY_DIR}/dvb-shift.1
-        -DTEXT=${PROJECT_BINARY_DIR}/dvb-shift.txt -P ${CMAKE_CURRENT_LIST_DIR}/manual_text.cmake
-    DEPENDS ${PROJECT_BINARY_DIR}/dvb-shift.1 ${CMAKE_CURRENT_LIST_DIR}/manual_text.cmake
-    COMMENT "Writing the manual as plain text"
-    VERBATIM)
-add_custom_target(dvb-shift-manual-text ALL DEPENDS ${PROJECT_BINARY_DIR}/dvb-shift.txt)
+windows_title_text(README.txt.in "dvb-shift ${PROJECT_VERSION} for 64-bit Windows 10 and 11" readme)
+write_windows_text(README.txt "${readme}")
+windows_title_text(dvb-shift.txt.in "dvb-shift ${PROJECT_VERSION} for Windows: the manual" manual)
+write_windows_text(dvb-shift.txt "${manual}")
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+write_windows_text(LICENSE.txt "${licence}")
+
+# NEWS for Windows users: every item of NEWS but those marked for another
+# platform or for those who build dvb-shift ("  * Linux: ...").
+file(READ ${PROJECT_SOURCE_DIR}/NEWS news)
+# Each line a list item, its semicolons kept aside meanwhile.
+string(ASCII 1 semicolon)
+string(REPLACE ";" "${semicolon}" news "${news}")
+string(REPLACE "\n" ";" news_lines "${news}")
+set(windows_news)
+set(keep TRUE)
+foreach(line IN LISTS news_lines)
+    if(line MATCHES "^  \\* ")
+        set(keep TRUE)
+        if(line MATCHES "^  \\* (Linux|Page|Building): ")
+            set(keep FALSE)
+        endif()
+    elseif(NOT line MATCHES "^    ")
+        set(keep TRUE)
+    endif()
+    if(keep)
+        string(APPEND windows_news "${line}\n")
+    endif()
+endforeach()
+string(REPLACE "${semicolon}" ";" windows_news "${windows_news}")
+string(STRIP "${windows_news}" windows_news)
+string(REGEX REPLACE "^dvb-shift: " "dvb-shift for Windows: " windows_news "${windows_news}\n")
+write_windows_text(NEWS.txt "${windows_news}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_LIST_DIR}/README.txt.in ${CMAKE_CURRENT_LIST_DIR}/dvb-shift.txt.in
+    ${PROJECT_SOURCE_DIR}/NEWS ${PROJECT_SOURCE_DIR}/LICENSE)
 
 install(TARGETS dvb-shift RUNTIME DESTINATION .)
-install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/dvb-shift.txt DESTINATION .)
+install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/dvb-shift.txt
+    ${PROJECT_BINARY_DIR}/NEWS.txt ${PROJECT_BINARY_DIR}/LICENSE.txt DESTINATION .)
