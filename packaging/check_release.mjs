@@ -159,7 +159,7 @@ function checkSorted(where, members) {
 
 // The ELF machine that each architecture's name stands for, Debian's and
 // the tarballs' names alike.
-const elfMachines = { amd64: 62, x86_64: 62, arm64: 183, aarch64: 183, armhf: 40, armv6: 40, i386: 3, i686: 3 };
+const elfMachines = { amd64: 62, x86_64: 62, arm64: 183, aarch64: 183, armhf: 40, armel: 40, armv6: 40, i386: 3, i686: 3 };
 function elfMachine(bytes) {
   if (bytes.length < 20 || bytes.readUInt32BE(0) !== 0x7f454c46) {
     return null;
@@ -333,6 +333,9 @@ function checkProgram(name, program, arch) {
   const shown = [];
   if (text.includes('Fatal glibc error')) {
     shown.push({ what: 'glibc', library: /\/libc\.a$/ });
+  }
+  if (text.includes('No error information')) {
+    shown.push({ what: 'musl', library: /-linux-musl[a-z]*\/libc\.a$/ });
   }
   if (text.includes('Mingw-w64 runtime failure')) {
     shown.push({ what: 'the mingw-w64 runtime', library: /\/libmingwex\.a$/ });
@@ -893,7 +896,10 @@ function checkRuntimes(name, runtimes) {
     runtime.facts = facts;
   }
   for (const shown of evidence.get(name) ?? []) {
-    if (!runtimes.some((runtime) => filesOfPackage(runtime.name).some((file) => shown.library.test(file)))) {
+    // A package installed for several architectures is known by its own.
+    const filesOf = (runtime) => [...filesOfPackage(runtime.name),
+      ...(runtime.facts ? filesOfPackage(`${runtime.name}:${runtime.facts.architecture}`) : [])];
+    if (!runtimes.some((runtime) => filesOf(runtime).some((file) => shown.library.test(file)))) {
       fault(where, `lists under ${name} no package of ${shown.what}, whose code its program holds`);
     }
   }
@@ -943,13 +949,38 @@ function checkRuntimes(name, runtimes) {
   }
 }
 
+// A program on musl holds nothing of glibc: notices, a package's copyright
+// file or Built-Using that name glibc for it name a runtime it lacks.
+function checkCLibraryNamed(name) {
+  const shown = (evidence.get(name) ?? []).map((entry) => entry.what);
+  if (!shown.includes('musl') || shown.includes('glibc')) {
+    return;
+  }
+  const texts = [noticesOf.get(name)?.notices?.bytes.toString('utf8') ?? ''];
+  if (name.endsWith('.deb')) {
+    texts.push(runText('dpkg-deb', ['-f', join(dist, name), 'Built-Using']));
+  }
+  for (const text of texts) {
+    if (/\bglibc\b|GNU C Library/.test(text)) {
+      fault(`${dist}/${name}`, 'its program is linked with musl, but its notices name glibc');
+    }
+  }
+}
+for (const name of artifactNames) {
+  checkCLibraryNamed(name);
+}
+
 // ---- The build record: every compiler the builds used, and the tools that
 // packed the archives, as the packages that hold them at their versions.
 
 if (files.includes(buildRecordName)) {
   const record = readFileSync(join(dist, buildRecordName), 'utf8');
   const where = `${dist}/${buildRecordName}`;
-  const listed = new Map([...record.matchAll(/^ ([^ :]+)(?::[a-z0-9]+)? \(= ([^)]+)\)$/gm)].map((line) => [line[1], line[2]]));
+  // Each package by its name, with its architecture where it is installed
+  // for several (musl-dev:arm64).
+  const pinned = /^Toolchain-Packages:\n((?: [^\n]*\n?)*)/m.exec(record)?.[1] ?? '';
+  const listed = new Map([...pinned.matchAll(/^ ([^ ]+) \(= ([^)]+)\)$/gm)].map((line) => [line[1], line[2]]));
+  const listedVersion = (name, architecture) => listed.get(`${name}:${architecture}`) ?? listed.get(name);
   if (!record.includes(`\nVersion: ${version}\n`)) {
     fault(where, `does not give the version ${version}`);
   }
@@ -981,8 +1012,9 @@ if (files.includes(buildRecordName)) {
     }
   }
   // CMake configures and packs the Debian packages; tar, gzip and zip pack
-  // the other archives, git gives the source tree.
-  for (const program of ['cmake', 'tar', 'gzip', 'zip', 'git']) {
+  // the other archives, git gives the source tree, mandoc writes the Windows
+  // zip's manual.
+  for (const program of ['cmake', 'tar', 'gzip', 'zip', 'git', 'mandoc']) {
     const file = tryText('sh', ['-c', `command -v ${program}`])?.trim();
     tools.push({ what: program, file: file || program });
   }
@@ -997,7 +1029,7 @@ if (files.includes(buildRecordName)) {
     }
   }
   for (const runtime of sbomRuntimes) {
-    if (listed.get(runtime.name) !== runtime.version) {
+    if (listedVersion(runtime.name, runtime.facts.architecture) !== runtime.version) {
       fault(where, `does not name the runtime ${runtime.name} (= ${runtime.version}) that the SBOM lists`);
     }
   }
@@ -1006,8 +1038,8 @@ if (files.includes(buildRecordName)) {
     const facts = owner && installed(owner);
     if (!facts) {
       fault(where, `cannot name ${tool.what}: no Debian package holds it`);
-    } else if (listed.get(owner) !== facts.version) {
-      fault(where, `names ${tool.what}'s package ${owner} as ${listed.get(owner) ?? 'nothing'}, installed ${facts.version}`);
+    } else if (listedVersion(owner, facts.architecture) !== facts.version) {
+      fault(where, `names ${tool.what}'s package ${owner} as ${listedVersion(owner, facts.architecture) ?? 'nothing'}, installed ${facts.version}`);
     }
   }
 }

@@ -15,7 +15,10 @@ cmake_minimum_required(VERSION 3.25)
 # Each runtime family: the binary packages that carry it, the source package
 # that holds its code, its licence in a Debian copyright file, and its
 # notice text in TEMPLATE_DIR/notices/.
-set(families glibc gcc mingw-w64 emscripten)
+set(families musl glibc gcc mingw-w64 emscripten)
+set(musl_packages "^musl-dev$")
+set(musl_source "^musl$")
+set(musl_title "musl, the C library")
 set(glibc_packages "^libc6(\\.1)?-dev")
 set(glibc_source "^glibc$")
 set(glibc_title "The GNU C Library (glibc)")
@@ -24,6 +27,7 @@ set(gcc_packages "^(libgcc-[0-9]+-dev|libstdc\\+\\+-[0-9]+-dev|gcc-[0-9]+$|gcc-m
 set(gcc_source "^gcc-[0-9]+$")
 set(gcc_title "GCC's runtime libraries")
 set(gcc_debian_licence "GPL-3+ (/usr/share/common-licenses/GPL-3)\n with the GCC Runtime Library Exception 3.1")
+set(musl_debian_licence "MIT")
 set(mingw-w64_packages "^mingw-w64-")
 set(mingw-w64_source "^mingw-w64$")
 set(mingw-w64_title "The mingw-w64 runtime")
@@ -71,6 +75,33 @@ endforeach()
 list(REMOVE_DUPLICATES files)
 list(SORT files)
 
+# Where a runtime's source at one exact version is to be had. A package's
+# own source is on a Debian mirror while it carries that version; a source
+# that a package names in its Built-Using (a cross package's C library or GCC
+# runtime) may be older than any the mirror's index lists, and apt-get source
+# would then fetch another version: Debian keeps it in its pool, where its
+# .dsc is found by name and version. snapshot.debian.org keeps every version.
+function(source_reference source version packaged_by packaged_by_version out)
+    string(REGEX REPLACE "^[0-9]+:" "" file_version "${version}")
+    string(REPLACE "+" "%2B" snapshot_version "${version}")
+    set(snapshot "https://snapshot.debian.org/package/${source}/${snapshot_version}/")
+    if(packaged_by STREQUAL source AND packaged_by_version STREQUAL version)
+        string(CONCAT reference "apt-get source ${source}=${version}"
+            "\n    (from a Debian mirror while it carries that version; every version is at"
+            "\n    ${snapshot})")
+    else()
+        if(source MATCHES "^lib")
+            string(SUBSTRING "${source}" 0 4 pool_prefix)
+        else()
+            string(SUBSTRING "${source}" 0 1 pool_prefix)
+        endif()
+        string(CONCAT reference "the .dsc in Debian's pool (dget -x fetches and unpacks it),"
+            "\n    https://deb.debian.org/debian/pool/main/${pool_prefix}/${source}/${source}_${file_version}.dsc"
+            "\n    (every version is at ${snapshot})")
+    endif()
+    set(${out} "${reference}" PARENT_SCOPE)
+endfunction()
+
 # "libc.a, 435 of its members" for a big archive, "libgcc.a: letf2.o,
 # unordtf2.o" for a small one, "crt1.o" for an object file.
 function(describe_file file out)
@@ -92,6 +123,173 @@ function(describe_file file out)
     set(${out} "${name}" PARENT_SCOPE)
 endfunction()
 
+# musl's licence asks that its copyright and permission notice go with every
+# copy, and some of its architectures' code has authors and licences of its
+# own: each notice is read from the Debian copyright file of musl-dev (DEP-5),
+# for the parts that the link took. A stanza of an architecture's files
+# (src/string/arm/memcpy.S) applies when the link took that member from that
+# architecture's libc.a; one of generic files (src/math/fma.c) when it took a
+# member of that name. The members built from a folder that a stanza names
+# by a pattern, as musl's own source tree holds them:
+set(musl_folder_members_src_string_aarch64 memcpy memset)
+if(NOT DEFINED DOC_ROOT)
+    set(DOC_ROOT /usr/share/doc)
+endif()
+string(ASCII 31 semicolon_stand_in)
+function(dep5_field paragraph field out)
+    set(value)
+    if(paragraph MATCHES "(^|\n)${field}:([^\n]*(\n[ \t][^\n]*)*)")
+        set(value "${CMAKE_MATCH_2}")
+    endif()
+    set(${out} "${value}" PARENT_SCOPE)
+endfunction()
+# The licence text of a stanza or a License paragraph, as plain text indented
+# by INDENT: " ." lines are empty ones.
+function(dep5_text text indent out)
+    string(FIND "${text}" "\n" first_line_end)
+    math(EXPR first_line_end "${first_line_end} + 1")
+    string(SUBSTRING "${text}" ${first_line_end} -1 text)
+    string(REPLACE "\n .\n" "\n\n" text "\n${text}\n")
+    string(REPLACE "\n .\n" "\n\n" text "${text}")
+    string(REPLACE "\n " "\n${indent}" text "${text}")
+    string(STRIP "${text}" text)
+    set(${out} "${indent}${text}" PARENT_SCOPE)
+endfunction()
+# A DEP-5 licence name as SPDX writes it: BSD-2-clause is BSD-2-Clause.
+function(spdx_licence name out)
+    if(name MATCHES "^BSD-([0-9])-clause$")
+        set(name "BSD-${CMAKE_MATCH_1}-Clause")
+    endif()
+    set(${out} "${name}" PARENT_SCOPE)
+endfunction()
+# musl_notice(PACKAGE FILES NOTICE_VARIABLE LICENCES_VARIABLE): the notice
+# text, and the SPDX identifiers of the licences of the parts taken.
+function(musl_notice package package_files out licences_out)
+    string(REGEX REPLACE ":.*" "" doc_name "${package}")
+    set(copyright_file ${DOC_ROOT}/${doc_name}/copyright)
+    if(NOT EXISTS ${copyright_file})
+        message(FATAL_ERROR "${package} has no copyright file ${copyright_file} to read musl's notices from")
+    endif()
+    file(READ ${copyright_file} copyright)
+    string(REPLACE ";" "${semicolon_stand_in}" copyright "${copyright}")
+    string(REGEX REPLACE "\n[ \t]*\n" ";" paragraphs "${copyright}")
+
+    # The architecture, as musl's tree names its folders, and the members.
+    set(architecture)
+    set(taken)
+    foreach(file IN LISTS package_files)
+        if(file MATCHES "/([a-z0-9_]+)-linux-musl[a-z]*/libc\\.a$")
+            set(architecture ${CMAKE_MATCH_1})
+            string(MAKE_C_IDENTIFIER "${file}" key)
+            foreach(member IN LISTS members_${key})
+                string(REGEX REPLACE "\\.l?o$" "" member "${member}")
+                list(APPEND taken ${member})
+            endforeach()
+        endif()
+    endforeach()
+
+    set(licences)
+    set(spdx_licences)
+    set(notice)
+    set(parts)
+    foreach(paragraph IN LISTS paragraphs)
+        dep5_field("${paragraph}" Files files)
+        dep5_field("${paragraph}" License licence)
+        if(NOT files)
+            continue()
+        endif()
+        string(STRIP "${files}" files)
+        string(REGEX REPLACE "[ \t\n]+" ";" patterns "${files}")
+        string(REGEX REPLACE "\n.*" "" licence_name "${licence}")
+        string(STRIP "${licence_name}" licence_name)
+        set(applies FALSE)
+        set(whole FALSE)
+        set(matched)
+        foreach(pattern IN LISTS patterns)
+            set(hit FALSE)
+            if(pattern STREQUAL "*")
+                set(hit TRUE)
+                set(whole TRUE)
+            elseif(pattern MATCHES "^src/([^/]+)/([^/]+)/([^/]+)$")
+                set(folder ${CMAKE_MATCH_1})
+                set(pattern_architecture ${CMAKE_MATCH_2})
+                set(name ${CMAKE_MATCH_3})
+                if(pattern_architecture STREQUAL architecture)
+                    if(name STREQUAL "*")
+                        string(MAKE_C_IDENTIFIER "src/${folder}/${architecture}" folder_key)
+                        set(candidates ${musl_folder_members_${folder_key}})
+                    else()
+                        string(REGEX REPLACE "\\.[^.]*$" "" candidates "${name}")
+                    endif()
+                    foreach(candidate IN LISTS candidates)
+                        if(candidate IN_LIST taken)
+                            set(hit TRUE)
+                        endif()
+                    endforeach()
+                endif()
+            elseif(pattern MATCHES "^src/[^/]+/([^/]+)$")
+                string(REGEX REPLACE "\\.[^.]*$" "" name "${CMAKE_MATCH_1}")
+                string(REPLACE "." "\\." name "${name}")
+                string(REPLACE "*" ".*" name "${name}")
+                foreach(member IN LISTS taken)
+                    if(member MATCHES "^${name}$")
+                        set(hit TRUE)
+                    endif()
+                endforeach()
+            endif()
+            if(hit)
+                set(applies TRUE)
+                list(APPEND matched ${pattern})
+            endif()
+        endforeach()
+        if(NOT applies)
+            continue()
+        endif()
+        dep5_field("${paragraph}" Copyright holders)
+        string(STRIP "${holders}" holders)
+        string(REGEX REPLACE "\n[ \t]+" "\n      " holders "${holders}")
+        spdx_licence("${licence_name}" spdx_name)
+        if(whole)
+            string(PREPEND parts "\n    All of musl: Copyright ${holders}\n    (${spdx_name})")
+        else()
+            list(JOIN matched ", " files_line)
+            string(APPEND parts "\n    ${files_line}: Copyright ${holders}\n    (${spdx_name})")
+        endif()
+        list(APPEND spdx_licences ${spdx_name})
+        list(APPEND licences ${licence_name})
+        # A licence given in the stanza itself, rather than in a paragraph of
+        # its own.
+        if(licence MATCHES "\n")
+            dep5_text("${licence}" "    " text)
+            string(APPEND parts "\n${text}")
+        endif()
+    endforeach()
+    if(NOT licences)
+        message(FATAL_ERROR "${copyright_file} has no stanza for all of musl (Files: *)")
+    endif()
+    list(REMOVE_DUPLICATES licences)
+    set(texts)
+    foreach(paragraph IN LISTS paragraphs)
+        dep5_field("${paragraph}" Files files)
+        dep5_field("${paragraph}" License licence)
+        string(REGEX REPLACE "\n.*" "" licence_name "${licence}")
+        string(STRIP "${licence_name}" licence_name)
+        if(NOT files AND licence_name IN_LIST licences)
+            dep5_text("${licence}" "    " text)
+            spdx_licence("${licence_name}" spdx_name)
+            string(APPEND texts "\n  The ${spdx_name} licence:\n${text}")
+        endif()
+    endforeach()
+    set(notice "  Copyright and licence, as Debian's copyright file of musl gives them for\n"
+        "  the parts built in:${parts}\n${texts}")
+    string(JOIN "" notice ${notice})
+    string(REPLACE "${semicolon_stand_in}" ";" notice "${notice}")
+    set(${out} "${notice}" PARENT_SCOPE)
+    list(REMOVE_DUPLICATES spdx_licences)
+    list(JOIN spdx_licences "+" spdx_licences)
+    set(${licences_out} "${spdx_licences}" PARENT_SCOPE)
+endfunction()
+
 # By package: its files, and the family it belongs to.
 set(packages)
 set(foreign_files)
@@ -107,8 +305,9 @@ if(DPKG_PROGRAM AND DPKG_QUERY_PROGRAM)
             list(APPEND foreign_files ${file})
             continue()
         endif()
-        # "libc6-dev:amd64: /usr/lib/x86_64-linux-gnu/libc.a"
-        string(REGEX REPLACE ":.*" "" owner "${owner}")
+        # "libc6-dev:amd64: /usr/lib/x86_64-linux-gnu/libc.a": the package
+        # with its architecture, since musl-dev may be installed for several.
+        string(REGEX REPLACE ": /.*" "" owner "${owner}")
         string(MAKE_C_IDENTIFIER "${owner}" key)
         list(APPEND packages ${owner})
         list(APPEND files_${key} ${file})
@@ -202,9 +401,19 @@ foreach(package IN LISTS packages)
     endforeach()
     list(JOIN file_names "," file_names)
 
+    if(package_family STREQUAL "musl")
+        musl_notice(${package} "${files_${key}}" musl_licence_notice package_licences)
+    else()
+        set(package_licences)
+    endif()
+
     string(APPEND package_lines
         "${name} ${version} ${source} ${source_version} ${architecture} "
-        "${packaged_by}=${packaged_by_version} ${file_names}\n")
+        "${packaged_by}=${packaged_by_version} ${file_names}")
+    if(package_licences)
+        string(APPEND package_lines " ${package_licences}")
+    endif()
+    string(APPEND package_lines "\n")
     list(APPEND built_using "${source} (= ${source_version})")
     list(APPEND ${package_family}_lines
         "${name}|${version}|${source}|${source_version}|${packaged_by}|${packaged_by_version}|${descriptions}")
@@ -237,13 +446,8 @@ foreach(family IN LISTS families)
         string(REPLACE "#" "\n  " debian_files "${descriptions}")
         string(APPEND runtime_built_in "\n    from the Debian package ${name} ${version}:\n      ${notice_files}")
         string(APPEND debian_built_in "\n from ${name} ${version}, source ${source} ${source_version}:\n  ${debian_files}")
-        # snapshot.debian.org keeps every version Debian ever published;
-        # a mirror only the current ones.
-        string(REPLACE "+" "%2B" snapshot_version "${source_version}")
-        string(APPEND runtime_sources
-            "\n    ${source} ${source_version}: apt-get source ${source}=${source_version}"
-            "\n    (from a Debian mirror while it carries that version; every version is at"
-            "\n    https://snapshot.debian.org/package/${source}/${snapshot_version}/)")
+        source_reference(${source} ${source_version} ${packaged_by} ${packaged_by_version} reference)
+        string(APPEND runtime_sources "\n    ${source} ${source_version}: ${reference}")
         if(NOT packaged_by STREQUAL source)
             string(APPEND runtime_packaging
                 "\n  The program holds ${source} ${source_version} as Debian built it into"
@@ -258,6 +462,14 @@ foreach(family IN LISTS families)
     file(READ ${TEMPLATE_DIR}/notices/${family}.txt notice)
     string(CONFIGURE "${notice}" notice @ONLY)
     string(APPEND runtime_notices "${notice}\n")
+    # In the Debian copyright file, musl's notices as a DEP-5 text: every
+    # line indented, an empty one a dot.
+    if(family STREQUAL "musl")
+        string(STRIP "${musl_licence_notice}" debian_notice)
+        string(REPLACE "\n  " "\n " debian_notice " ${debian_notice}")
+        string(REPLACE "\n\n" "\n .\n" debian_notice "${debian_notice}")
+        string(APPEND debian_built_in "\n .\n${debian_notice}")
+    endif()
     if(DEFINED ${family}_debian_licence)
         string(APPEND debian_runtimes
             " .\n ${${family}_title}, ${${family}_debian_licence},${debian_built_in}\n")

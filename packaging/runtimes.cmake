@@ -3,11 +3,13 @@
 # runtime_notices.cmake reads it and writes, into the build tree:
 #   runtime-packages.txt  one line per Debian package that gave code, as
 #                         PACKAGE VERSION SOURCE SOURCE-VERSION ARCHITECTURE
-#                         PACKAGED-BY FILE,FILE...
+#                         PACKAGED-BY FILE,FILE... [LICENCE+LICENCE...]
 #                         where SOURCE is the source package that holds the
 #                         code (for a cross package, the one its own
 #                         Built-Using names) and PACKAGED-BY the source
-#                         package that built the binary package;
+#                         package that built the binary package, and,
+#                         where the licences of the parts taken are read
+#                         from the link (musl), their SPDX identifiers;
 #   built-using.txt       the Debian package's Built-Using field;
 #   NOTICES.txt           what each runtime is, its licence and its source;
 #   copyright             the Debian package's copyright file.

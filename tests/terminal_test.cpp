@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -210,16 +211,35 @@ ProgramRun StartOnPipes(InputMode inputMode = InputMode::Blocking,
     return run;
 }
 
+// The number of read(2) as the process calls it: a 32-bit x86 program on an
+// x86-64 kernel makes its calls by the i386 numbers, and /proc shows those.
+long ReadSyscallOf(pid_t pid) {
+#if defined(__x86_64__)
+    std::ifstream program("/proc/" + std::to_string(pid) + "/exe", std::ios::binary);
+    std::array<char, 20> header{};
+    program.read(header.data(), header.size());
+    constexpr char ElfClass32 = 1;
+    constexpr char MachineI386 = 3;
+    constexpr long I386Read = 3;
+    if (header[4] == ElfClass32 && header[18] == MachineI386) {
+        return I386Read;
+    }
+#endif
+    return SYS_read;
+}
+
 // Whether the process is blocked reading its standard input, waiting up to
 // the patience for it to get there. Its first prompt is written before that.
 bool WaitsForInput(pid_t pid) {
     const auto deadline = Clock::now() + PatienceForOutput;
     const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
     while (Clock::now() < deadline) {
+        // Read each time: until it has exec'd, the child is this test.
+        const long readSyscall = ReadSyscallOf(pid);
         std::ifstream file(path);
         long number = -1;
         std::string firstArgument;
-        if (file >> number >> firstArgument && number == SYS_read && firstArgument == "0x0") {
+        if (file >> number >> firstArgument && number == readSyscall && firstArgument == "0x0") {
             return true;
         }
         usleep(1000);

@@ -20,6 +20,7 @@ if (!version || !/^[0-9]+$/.test(epoch ?? '') || !/^[0-9a-f]{40}$/.test(commit ?
 // By the Debian source package that holds a runtime's code: what it is and
 // its licence, as an SPDX expression.
 const runtimeKinds = [
+  { source: /^musl$/, what: 'musl, the C library', licence: 'MIT' },
   { source: /^glibc$/, what: 'the GNU C Library (glibc)', licence: 'LGPL-2.1-or-later' },
   { source: /^gcc-[0-9]+$/, what: "GCC's runtime libraries",
     licence: 'GPL-3.0-or-later WITH GCC-exception-3.1' },
@@ -57,7 +58,8 @@ for (const arg of artifactArgs) {
       throw new Error(`${buildDir}/runtime-packages.txt names no runtime`);
     }
     for (const line of lines) {
-      const [name, packageVersion, source, sourceVersion, architecture, packagedBy, files] = line.split(' ');
+      const [name, packageVersion, source, sourceVersion, architecture, packagedBy, files, linkedLicences] =
+        line.split(' ');
       const kind = runtimeKinds.find((candidate) => candidate.source.test(source));
       if (!kind || !packagedBy || !files) {
         throw new Error(`no licence known for the runtime package ${name} (source ${source})`);
@@ -86,7 +88,8 @@ for (const arg of artifactArgs) {
           name,
           version: packageVersion,
           description: `${kind.what}, from the Debian source package ${source} ${sourceVersion}`,
-          licenses: [{ expression: kind.licence }],
+          // The licences of the parts the link took, where the build read them.
+          licenses: [{ expression: linkedLicences ? linkedLicences.split('+').join(' AND ') : kind.licence }],
           purl: ref,
           pedigree: {
             ancestors: [{ type: 'library', 'bom-ref': `${sourceRef}#${ref}`, name: source,

@@ -154,3 +154,11 @@ dialogue_case(5000_spaces_before_an_answer "${spaces}3\n2933\n1708\n" 0 "New dvb
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND EXISTS /dev/full)
     dialogue_case(result_on_a_full_disk "3\n800\n1708\n" nonzero "" OUTPUT /dev/full)
 endif()
+
+# Output to a pipe whose reader has gone ends the program by SIGPIPE.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT DIALOGUE_CASES_ONLY_LISTED)
+    file(WRITE ${case_dir}/closed_pipe.in "3\n800\n1708\n")
+    add_test(NAME dialogue.output_to_a_closed_pipe
+        COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/dialogue/closed_pipe.sh ${case_dir}/closed_pipe.in
+            ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:dvb-shift>)
+endif()

@@ -4,12 +4,16 @@
 #   fake_dpkg.sh -W -f=... PKG  the package's fields, one to a line, in the
 #                               order runtime_notices.cmake asks for them
 # Its C library is a cross package whose Built-Using names the real source;
-# its GCC runtime one whose Built-Using names no glibc.
+# its GCC runtime one whose Built-Using names no glibc. Its musl-dev is
+# installed for two architectures, as multiarch packages are: asked without
+# one, dpkg-query answers for both.
 case $1 in
 -S)
     case $2 in
     */sys/lib/*) echo "libc6-dev-fake-cross: $2" ;;
     */sys/gcc/*) echo "libgcc-12-dev-fake-cross: $2" ;;
+    */sys/musl/aarch64-linux-musl/*) echo "musl-dev:arm64: $2" ;;
+    */sys/musl/arm-linux-musleabi/*) echo "musl-dev:armel: $2" ;;
     *) echo "dpkg-query: no path found matching pattern $2" >&2; exit 1 ;;
     esac
     ;;
@@ -21,6 +25,10 @@ case $1 in
     libgcc-12-dev-fake-cross)
         printf '%s\n' libgcc-12-dev-fake-cross 12.2.0-14cross1 gcc-12-cross 15 all \
             "${FAKE_GCC_BUILT_USING-gcc-12 (= 12.2.0-14)}" ;;
+    musl-dev:arm64 | musl-dev:armel)
+        printf '%s\n' musl-dev 1.2.3-1 musl 1.2.3-1 "${3#musl-dev:}" '' ;;
+    musl-dev)
+        printf '%s\n' musl-dev 1.2.3-1 musl 1.2.3-1 arm64 '' musl-dev 1.2.3-1 musl 1.2.3-1 armel '' ;;
     *) exit 1 ;;
     esac
     ;;

@@ -7,10 +7,44 @@ cmake_minimum_required(VERSION 3.25)
 set(fake_dpkg ${SOURCE_DIR}/tests/packaging/fake_dpkg.sh)
 set(sys ${WORK_DIR}/sys)
 file(REMOVE_RECURSE ${WORK_DIR})
-foreach(file lib/libc.a lib/crt1.o gcc/libgcc.a gcc/libgcc_eh.a gcc/libstdc++.a)
+foreach(file lib/libc.a lib/crt1.o gcc/libgcc.a gcc/libgcc_eh.a gcc/libstdc++.a
+        musl/aarch64-linux-musl/libc.a musl/arm-linux-musleabi/libc.a)
     file(WRITE ${sys}/${file} "")
 endforeach()
 file(WRITE ${WORK_DIR}/own/libc.a "")
+# musl's copyright file, as Debian's is laid out: all of musl, a stanza of
+# one architecture's file, one of an architecture's folder, one of generic
+# files, and the licences in paragraphs of their own.
+file(WRITE ${WORK_DIR}/doc/musl-dev/copyright "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: musl
+
+Files: *
+Copyright: 2005-2020 Rich Felker
+License: MIT
+
+Files: src/math/fma.c
+Copyright: 2005-2011 David Schultz
+License: BSD-2-clause
+
+Files: src/math/logf.c
+       src/string/aarch64/*
+Copyright: 2012-2018 Arm Limited.
+License: MIT
+
+Files: src/string/arm/memcpy.S
+Copyright: 2008 The Android Open Source Project
+License: BSD-2-clause
+
+License: MIT
+ Permission is hereby granted, free of charge.
+ .
+ The above copyright notice shall be included.
+
+License: BSD-2-clause
+ Redistribution is permitted; provided that:
+ .
+ 1. Redistributions retain the above copyright notice.
+")
 
 set(failures)
 # run_case(NAME MAP-TEXT EXPECT-SUCCESS): runs the script over the map and
@@ -22,7 +56,7 @@ function(run_case name map expect_success)
     execute_process(COMMAND ${CMAKE_COMMAND} -DMAP=${build}/dvb-shift.map -DBUILD_DIR=${build}
             -DVERSION=9.9.9 -DPLATFORM=linux -DPROGRAM_NAME=dvb-shift
             -DTEMPLATE_DIR=${SOURCE_DIR}/packaging
-            -DDPKG_PROGRAM=${fake_dpkg} -DDPKG_QUERY_PROGRAM=${fake_dpkg}
+            -DDPKG_PROGRAM=${fake_dpkg} -DDPKG_QUERY_PROGRAM=${fake_dpkg} -DDOC_ROOT=${WORK_DIR}/doc
             -P ${SOURCE_DIR}/packaging/runtime_notices.cmake
         RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
     set(succeeded FALSE)
@@ -90,11 +124,48 @@ expect(gnu runtime-packages.txt "${case_runtime_packages_txt}"
 expect_not(gnu runtime-packages.txt "${case_runtime_packages_txt}" "libstdc|libdvb_shift")
 expect(gnu built-using.txt "${case_built_using_txt}" "^gcc-12 \\(= 12\\.2\\.0-14\\), glibc \\(= 2\\.36-8\\)$")
 expect(gnu NOTICES.txt "${case_NOTICES_txt}" "libc\\.a: printf\\.o, vfprintf\\.o\n")
-expect(gnu NOTICES.txt "${case_NOTICES_txt}" "apt-get source glibc=2\\.36-8\n")
+# The cross package's sources are those its Built-Using names, which the
+# mirror's index may no longer list: each is given by its .dsc in the pool.
+expect(gnu NOTICES.txt "${case_NOTICES_txt}"
+    "glibc 2\\.36-8: the \\.dsc in Debian's pool [^\n]*\n *https://deb\\.debian\\.org/debian/pool/main/g/glibc/glibc_2\\.36-8\\.dsc\n")
+expect(gnu NOTICES.txt "${case_NOTICES_txt}" "pool/main/g/gcc-12/gcc-12_12\\.2\\.0-14\\.dsc\n")
+expect_not(gnu NOTICES.txt "${case_NOTICES_txt}" "apt-get source")
 expect(gnu NOTICES.txt "${case_NOTICES_txt}" "The program holds glibc 2\\.36-8 as Debian built it")
 expect_not(gnu NOTICES.txt "${case_NOTICES_txt}" "libstdc|cross-toolchain-base=|source cross-toolchain-base")
 expect(gnu copyright "${case_copyright}" "The GNU C Library \\(glibc\\), LGPL-2\\.1\\+")
 expect(gnu copyright "${case_copyright}" "source glibc 2\\.36-8:\n  crt1\\.o\n  libc\\.a: printf\\.o, vfprintf\\.o\n")
+
+# musl, installed for several architectures: each program names the one its
+# link took, with the notices of the parts it took. aarch64's string
+# routines are Arm's; without the ARM memcpy, the ARMv6 program names no
+# Android notice, and with it the BSD licence's text.
+set(aarch64_musl ${sys}/musl/aarch64-linux-musl/libc.a)
+run_case(musl_aarch64 "${aarch64_musl}(memcpy.lo)\n${aarch64_musl}(printf.lo)\n" TRUE)
+expect(musl_aarch64 runtime-packages.txt "${case_runtime_packages_txt}"
+    "^musl-dev 1\\.2\\.3-1 musl 1\\.2\\.3-1 arm64 musl=1\\.2\\.3-1 libc\\.a MIT\n$")
+expect(musl_aarch64 built-using.txt "${case_built_using_txt}" "^musl \\(= 1\\.2\\.3-1\\)$")
+expect(musl_aarch64 NOTICES.txt "${case_NOTICES_txt}" "All of musl: Copyright 2005-2020 Rich Felker")
+expect(musl_aarch64 NOTICES.txt "${case_NOTICES_txt}"
+    "src/string/aarch64/\\*: Copyright 2012-2018 Arm Limited")
+expect(musl_aarch64 NOTICES.txt "${case_NOTICES_txt}" "apt-get source musl=1\\.2\\.3-1\n")
+expect(musl_aarch64 NOTICES.txt "${case_NOTICES_txt}"
+    "The MIT licence:\n    Permission is hereby granted, free of charge\\.\n\n    The above")
+expect_not(musl_aarch64 NOTICES.txt "${case_NOTICES_txt}" "Android|David Schultz|logf|BSD")
+expect(musl_aarch64 copyright "${case_copyright}" "musl, the C library, MIT,\n from musl-dev 1\\.2\\.3-1")
+expect(musl_aarch64 copyright "${case_copyright}" "\n \\.\n The MIT licence:\n   Permission")
+
+set(arm_musl ${sys}/musl/arm-linux-musleabi/libc.a)
+run_case(musl_arm "${arm_musl}(printf.lo)\n" TRUE)
+expect(musl_arm runtime-packages.txt "${case_runtime_packages_txt}" " armel musl=1\\.2\\.3-1 libc\\.a MIT\n$")
+expect_not(musl_arm NOTICES.txt "${case_NOTICES_txt}" "Android|Arm Limited|BSD")
+run_case(musl_arm_memcpy "${arm_musl}(memcpy.lo)\n${arm_musl}(fma.lo)\n" TRUE)
+expect(musl_arm_memcpy NOTICES.txt "${case_NOTICES_txt}"
+    "src/string/arm/memcpy\\.S: Copyright 2008 The Android Open Source Project\n    \\(BSD-2-Clause\\)")
+expect(musl_arm_memcpy runtime-packages.txt "${case_runtime_packages_txt}" " libc\\.a MIT\\+BSD-2-Clause\n$")
+expect(musl_arm_memcpy NOTICES.txt "${case_NOTICES_txt}" "src/math/fma\\.c: Copyright 2005-2011 David Schultz")
+expect(musl_arm_memcpy NOTICES.txt "${case_NOTICES_txt}"
+    "The BSD-2-Clause licence:\n    Redistribution is permitted; provided that:\n\n    1\\.")
+expect_not(musl_arm_memcpy NOTICES.txt "${case_NOTICES_txt}" "Arm Limited")
 
 # wasm-ld's --trace: one input to a line, the same archive(member) form.
 run_case(trace "${sys}/lib/crt1.o\n../libdvb_shift_core.a(dvb_shift.cpp.o)\n${sys}/lib/libc.a(strlen.o)\n" TRUE)
