@@ -11,11 +11,7 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/linux/README.in ${PROJECT_BINARY_
 
 # The package's changelog is NEWS in Debian's form: a release without a date
 # of its own is this one, dated by the release time.
-# Each line of NEWS a list item, its semicolons kept aside meanwhile.
-file(READ ${PROJECT_SOURCE_DIR}/NEWS news)
-string(ASCII 1 semicolon)
-string(REPLACE ";" "${semicolon}" news "${news}")
-string(REPLACE "\n" ";" news_lines "${news}")
+file(STRINGS ${PROJECT_SOURCE_DIR}/NEWS news_lines)
 set(debian_changelog)
 set(news_entry)
 foreach(line IN LISTS news_lines ITEMS "dvb-shift end")
@@ -34,7 +30,6 @@ foreach(line IN LISTS news_lines ITEMS "dvb-shift end")
         string(APPEND news_entry "${line}\n")
     endif()
 endforeach()
-string(REPLACE "${semicolon}" ";" debian_changelog "${debian_changelog}")
 string(STRIP "${debian_changelog}" debian_changelog)
 if(NOT debian_changelog MATCHES "^dvb-shift \\(${PROJECT_VERSION}\\)")
     message(FATAL_ERROR "NEWS begins with no entry for dvb-shift ${PROJECT_VERSION}")
