@@ -55,9 +55,13 @@ function(dvb_shift_use_musl target musl_triplet)
     endforeach()
 
     set(include_options)
+    set(plain_options -nostdinc "-D__GLIBC_PREREQ(a,b)=0")
     foreach(folder IN ITEMS ${guard_dir} ${libstdcxx_include} ${gcc_include} ${musl_include})
         list(APPEND include_options "SHELL:-isystem ${folder}")
+        list(APPEND plain_options -isystem ${folder})
     endforeach()
     target_compile_options(${target} PRIVATE -nostdinc "-D__GLIBC_PREREQ(a,b)=0" ${include_options})
+    # The same options as a plain list, for the test of the refused headers.
+    set(DVB_SHIFT_MUSL_COMPILE_OPTIONS ${plain_options} PARENT_SCOPE)
     target_link_options(${target} PRIVATE -static -specs=${musl_specs})
 endfunction()
