@@ -35,14 +35,21 @@
 //   of Node.js; and every package it names is installed at that version.
 // Only Node's own modules, and Debian's dpkg, dpkg-deb, git and llvm-nm.
 //
-//   node packaging/check_release.mjs [DIST_DIR]    (default: dist)
+//   node packaging/check_release.mjs [DIST_DIR [SOURCE_DIR]]
+//
+// SOURCE_DIR (default: the current folder) is the tree the release was
+// built from: its README.md, CMakeLists.txt, LICENSE, git history and the
+// build/ folders the release's builds left. DIST_DIR defaults to its dist/.
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { existsSync, readdirSync, readFileSync, realpathSync } from 'node:fs';
-import { basename, join } from 'node:path';
+import { basename, join, relative, resolve } from 'node:path';
 import { gunzipSync, inflateRawSync } from 'node:zlib';
 
-const dist = process.argv[2] ?? 'dist';
+const sourceDir = resolve(process.argv[3] ?? '.');
+const dist = relative(sourceDir, resolve(process.argv[2] ?? join(sourceDir, 'dist'))) || '.';
+// Every path below but the release's own is the source tree's.
+process.chdir(sourceDir);
 // Each fault once, however many runtimes or downloads share it.
 const faults = new Set();
 const fault = (where, message) => faults.add(`${where}: ${message}`);
