@@ -54,7 +54,7 @@ const linker = (() => {
   return named && !named.includes('/') ? onPath(named) : named;
 })();
 const toolFiles = { compiler, linker, cmake: onPath('cmake'), tar: onPath('tar'), gzip: onPath('gzip'),
-  zip: onPath('zip'), git: onPath('git'), mandoc: onPath('mandoc') };
+  zip: onPath('zip'), git: onPath('git') };
 const unheld = Object.entries(toolFiles).filter(([, file]) => !file || !packageOf(file)).map(([tool]) => tool);
 const runtime = facts('libc6-dev');
 if (unheld.length > 0 || !runtime) {
@@ -398,12 +398,12 @@ const cases = [
       release.members = (name, members) => (name === tarballName ? members.map((entry) => ({ ...entry, owner: '1000/1000' })) : members);
     },
     says: `dist/${tarballName}.tar.gz: ${tarballName} belongs to 1000/1000, not to root (0/0)` },
-  { fault: "the build record without mandoc, which writes the Windows zip's manual",
+  { fault: 'the build record without zip, which packs the Windows and web zips',
     breaks: (release) => {
-      release.buildRecord.delete(packageOf(toolFiles.mandoc));
+      release.buildRecord.delete(packageOf(toolFiles.zip));
     },
-    says: `dist/${sourceName}.buildinfo: names mandoc's package ${packageOf(toolFiles.mandoc)} as nothing, ` +
-      `installed ${pinned.get(packageOf(toolFiles.mandoc))?.version}` },
+    says: `dist/${sourceName}.buildinfo: names zip's package ${packageOf(toolFiles.zip)} as nothing, ` +
+      `installed ${pinned.get(packageOf(toolFiles.zip))?.version}` },
   { fault: 'the x86-64 tarball without LICENSE',
     breaks: (release) => {
       delete release.tarball.LICENSE;
