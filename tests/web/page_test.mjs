@@ -1,15 +1,17 @@
-// Drives the page in the system's Chromium and checks one thing, named by the
-// first argument; then the site folder, the dialogue cases (from the console's
-// own case table) and the folder for screenshots.
+// Drives the page in one engine (Chromium, Firefox or WebKit, the first
+// argument) and checks one thing, named by the second; then the site
+// folder, the dialogue cases (from the console's own case table) and the
+// folder for screenshots. What an engine cannot be asked is said in the
+// output, and what can be checked there instead is.
 import { spawnSync } from "node:child_process";
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { createRequire } from "node:module";
-import { launch, serve } from "./chromium.mjs";
+import { launch, serve } from "./browsers.mjs";
 
-const [check, siteDir, casesFile, screenshotDir] = process.argv.slice(2);
+const [engine, check, siteDir, casesFile, screenshotDir] = process.argv.slice(2);
 const require = createRequire(import.meta.url);
 
 const failures = [];
@@ -18,38 +20,86 @@ function expectEqual(actual, expected, what) {
     failures.push(`${what}: expected ${JSON.stringify(expected)}, got ${JSON.stringify(actual)}`);
   }
 }
+// What this engine cannot be asked, said once per check.
+const unchecked = new Set();
+function cannot(what) {
+  if (!unchecked.has(what)) {
+    unchecked.add(what);
+    console.log(`not checked in ${engine}: ${what}`);
+  }
+}
+
+// Runs first in every served page, before its policy: errors and dialogs
+// are kept in the tab's session storage, which outlives a navigation, so
+// that every engine shows them, WebKit's driver having no log.
+function catchPageErrors() {
+  const note = (what) => {
+    try {
+      const caught = JSON.parse(sessionStorage.getItem("caught-by-test") ?? "[]");
+      caught.push(what);
+      sessionStorage.setItem("caught-by-test", JSON.stringify(caught));
+    } catch {
+      // no storage here
+    }
+  };
+  addEventListener("error", (event) => note(`page error: ${event.message}`));
+  addEventListener("unhandledrejection", (event) => note(`page error: unhandled ${event.reason}`));
+  for (const name of ["alert", "confirm", "prompt"]) {
+    window[name] = (message) => note(`a dialog opened: ${message}`);
+  }
+}
+const caughtInPage = (page) => page.evaluate(() => JSON.parse(sessionStorage.getItem("caught-by-test") ?? "[]")).catch(() => []);
+
+// The site, served for the checks that need no host of their own.
+let site;
 
 // Opens `url` in a browser of its own, waits until the page is ready (or,
 // with `readyAs` "false", has given up; with null, only for the load), runs
-// `body` on it, and records page errors and any request beyond the site.
-// `beforePage` runs in the page before any of its own scripts; `prepare`
-// gets the page before it is opened (to route requests, say).
-async function withPage(url, body, { options = {}, readyAs = "true", beforePage, prepare } = {}) {
-  const browser = await launch(options);
+// `body` on it, and records page errors, what the page's policy blocked and
+// any request beyond the site. `beforePage` runs in the page before any of
+// its own scripts; `rewrite` changes the page as served; `blocked` says the
+// check means the policy to block something.
+async function withPage(url, body, { options = {}, readyAs = "true", beforePage, rewrite, prepare, blocked = false, host = site } = {}) {
+  host.page.firstScript = `(${catchPageErrors})();${beforePage ? `(${beforePage})();` : ""}`;
+  host.page.rewrite = rewrite ?? ((text) => text);
+  const reportsBefore = host.reports.length;
+  const policyMessages = [];
+  const browser = await launch(engine, options);
   try {
     const { page } = browser;
-    if (beforePage) {
-      await page.addInitScript(beforePage);
-    }
+    const requests = [];
+    page.on("request", (request) => requests.push(request));
+    // Firefox gives what the policy blocks as page errors too.
+    page.on("pageerror", (message) => (/^Content-Security-Policy/.test(message) ? policyMessages : failures)
+      .push(`page error: ${message}`));
     if (prepare) {
       await prepare(page);
     }
-    const requests = [];
-    page.on("request", (request) => requests.push(request.url()));
-    page.on("pageerror", (error) => failures.push(`page error: ${error.message}`));
     await page.goto(url);
     if (readyAs !== null) {
       await page.waitForSelector(`html[data-ready=${readyAs}]`, { timeout: 10000 });
     }
     await body(page, browser);
+    failures.push(...await caughtInPage(page));
+    // Without a driver's list of requests, the page's own list of what it loaded.
+    const seen = page.can.requests ? requests
+      : await page.evaluate(() => performance.getEntriesByType("resource").map((entry) => entry.name)).catch(() => []);
     const base = new URL(".", url).href;
-    for (const request of requests) {
+    for (const request of seen) {
       if (!request.startsWith(base) && !request.startsWith("data:")) {
         failures.push(`a request beyond the site's own files: ${request}`);
       }
     }
   } finally {
     await browser.close();
+  }
+  if (!blocked) {
+    // A report is sent once the page has met what its policy blocks.
+    await new Promise((done) => { setTimeout(done, 100); });
+    failures.push(...policyMessages);
+    for (const report of host.reports.slice(reportsBefore)) {
+      failures.push(`the page's policy blocked: ${report}`);
+    }
   }
 }
 
@@ -208,27 +258,46 @@ const checks = {
       expectEqual(await statusFor(page, ["3", "800", "1708"]), "New dvb table shift: 3", "over file://");
       await page.waitForTimeout(500);
     }, {
-      prepare: (page) => page.on("console", (message) => failures.push(`console ${message.type()}: ${message.text().slice(0, 300)}`)),
+      prepare: (page) => page.on("console", (message) => failures.push(`console ${message.type}: ${message.text.slice(0, 300)}`)),
     });
   },
 
+  // axe-core, run by the engine itself, on a first visit, with a result
+  // and with an invalid answer, in both colour schemes.
   async accessibility(url) {
+    // Run by the driver, which the page's policy does not govern.
     const axe = readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
+    const states = [{ what: "a first visit" }, { what: "a result", answers: ["3", "800", "1708"] },
+      { what: "an invalid answer", answers: ["3", "abc", "1708"] }];
     for (const colorScheme of ["light", "dark"]) {
       await withPage(url, async (page) => {
-        await statusFor(page, ["3", "abc", "1708"]);
-        await page.addScriptTag({ content: axe });
-        const results = await page.evaluate(() => window.axe.run());
-        for (const violation of results.violations) {
-          failures.push(`${colorScheme}: ${violation.id}: ${violation.help} (${violation.nodes.length} nodes)`);
+        expectEqual(await page.evaluate(() => matchMedia("(prefers-color-scheme: dark)").matches), colorScheme === "dark",
+          `${colorScheme}: the scheme the page is shown in`);
+        await page.evaluate(axe);
+        for (const state of states) {
+          if (state.answers) {
+            await statusFor(page, state.answers);
+          }
+          const violations = await page.evaluate(() => window.axe.run().then((results) => results.violations
+            .map((violation) => `${violation.id}: ${violation.help} (${violation.nodes.map((node) => node.target.join(" ")).join(", ")})`)));
+          for (const violation of violations) {
+            failures.push(`${colorScheme}, ${state.what}: ${violation}`);
+          }
         }
         // A screen reader gives each field's problem with the field, as the
         // browser's accessibility tree describes it.
         await statusFor(page, ["3x", "abc", "17x"]);
-        const { nodes } = await (await page.context().newCDPSession(page)).send("Accessibility.getFullAXTree");
-        const described = nodes.filter((node) => node.role?.value === "textbox").map((node) => node.description?.value ?? "");
+        let described;
+        if (page.can.cdp) {
+          const { nodes } = await (await page.cdp()).send("Accessibility.getFullAXTree");
+          described = nodes.filter((node) => node.role?.value === "textbox").map((node) => node.description?.value ?? "");
+        } else {
+          cannot("the accessibility tree (CDP only): each field's description is read from its aria-describedby instead");
+          described = await page.evaluate(() => [...document.querySelectorAll("input")].map((input) => (input.getAttribute("aria-describedby") ?? "")
+            .split(/\s+/).map((id) => document.getElementById(id)?.textContent.trim() ?? "").join(" ").trim()));
+        }
         expectEqual(JSON.stringify(described), JSON.stringify((await pageState(page)).problems), `${colorScheme}: each field described by its problem`);
-      }, { options: { colorScheme, bypassCSP: true } });
+      }, { options: { colorScheme } });
     }
   },
 
@@ -241,22 +310,14 @@ const checks = {
       {
         why: "a policy without wasm-unsafe-eval",
         cause: /policy .*blocks WebAssembly/,
-        prepare: (page) => page.route("**/index.html", async (route) => {
-          const response = await route.fetch();
-          const body = (await response.text()).replace(" 'wasm-unsafe-eval'", "");
-          await route.fulfill({ response, body });
-        }),
+        rewrite: (text) => text.replace(" 'wasm-unsafe-eval'", ""),
       },
       {
         // The page is one file: what can go wrong is its core's script not
         // running, here refused by a policy that no longer allows it.
         why: "the core's script refused",
         cause: /script that carries the core did not run/,
-        prepare: (page) => page.route("**/index.html", async (route) => {
-          const response = await route.fetch();
-          const body = (await response.text()).replace(/script-src 'sha256-[^']+' /, "script-src ");
-          await route.fulfill({ response, body });
-        }),
+        rewrite: (text) => text.replace(/script-src 'sha256-[^']+' /, "script-src "),
       },
     ];
     for (const c of cases) {
@@ -268,7 +329,7 @@ const checks = {
         const state = await pageState(page);
         expectEqual(state.status, "", `${c.why}: empty status`);
         expectEqual(state.verdictShown, false, `${c.why}: no verdict`);
-      }, { readyAs: "false", beforePage: c.beforePage, prepare: c.prepare });
+      }, { readyAs: "false", beforePage: c.beforePage, rewrite: c.rewrite, blocked: c.rewrite !== undefined });
     }
   },
 
@@ -311,13 +372,13 @@ const checks = {
     await withPage(url, async (page) => {
       for (const answers of answerSets) {
         await statusFor(page, answers);
-        expectEqual(await page.locator("#tables table").count(), 2, "two tables drawn");
+        expectEqual(await page.count("#tables table"), 2, "two tables drawn");
         for (const width of widths) {
           // Every width for the answers that choose a row, every 24th pixel for the rest.
           if (answers !== answerSets[0] && width % 24 !== 8) {
             continue;
           }
-          await page.setViewportSize({ width, height: 720 });
+          await page.setViewport({ width, height: 720 });
           for (const problem of await problemsAt(page)) {
             failures.push(`${width} px, answers ${JSON.stringify(answers)}: ${problem}`);
           }
@@ -327,6 +388,9 @@ const checks = {
     // 200 % zoom: a window of 1280 or 640 device pixels shows 640 or 320 CSS pixels.
     for (const width of [640, 320]) {
       await withPage(url, async (page) => {
+        if (!page.can.scale) {
+          cannot("200 % zoom (its driver sets no device scale): 640 and 320 CSS px are tried at 100 %");
+        }
         for (const answers of answerSets) {
           await statusFor(page, answers);
           for (const problem of await problemsAt(page)) {
@@ -336,11 +400,13 @@ const checks = {
       }, { options: { viewport: { width, height: 400 }, deviceScaleFactor: 2 } });
     }
     // The verdict said to a screen reader paints nothing on the screen.
+    // The whole page in a window taller than it, since WebKit's driver
+    // shows only the window: resized, WebKit paints text a little apart.
     await withPage(`${url}#old-shift=0&ram-freq=-1&speedo=1800`, async (page) => {
-      const shown = await page.screenshot({ fullPage: true });
+      const shown = await page.screenshot();
       await page.evaluate(() => { document.getElementById("verdict").style.visibility = "hidden"; });
-      expectEqual(Buffer.compare(shown, await page.screenshot({ fullPage: true })), 0, "the spoken verdict paints nothing");
-    });
+      expectEqual(Buffer.compare(shown, await page.screenshot()), 0, "the spoken verdict paints nothing");
+    }, { options: { viewport: { width: 1280, height: 1200 } } });
   },
 
   // A first visit judges nothing: no field is marked and no verdict shows
@@ -384,8 +450,9 @@ const checks = {
       const writes = await page.evaluate(() => new Promise((done) => {
         // Idle, or two seconds on, whichever comes first: on a loaded machine
         // an idle period may not come at all, and by then every task the page
-        // defers to after its first paint has run.
-        requestIdleCallback(() => setTimeout(() => done(window.writesOnceParsed), 100), { timeout: 2000 });
+        // defers to after its first paint has run. WebKit has no idle
+        // callback: there, the two seconds.
+        (window.requestIdleCallback ?? ((task) => setTimeout(task, 2000)))(() => setTimeout(() => done(window.writesOnceParsed), 100), { timeout: 2000 });
       }));
       expectEqual(writes, 0, "writes to the page once its answer is shown");
     }, { beforePage: countWritesOnceParsed });
@@ -425,18 +492,17 @@ const checks = {
   async without_javascript(url) {
     for (const where of [url, fileUrl()]) {
       await withPage(where, async (page) => {
-        const noscript = page.locator("noscript");
-        expectEqual(await noscript.count(), 1, "one noscript element");
-        if (await noscript.count() === 1) {
-          expectEqual(await noscript.isVisible(), true, `${where}: the noscript line is shown`);
-          expectEqual(/needs JavaScript/.test(await noscript.innerText()), true, `${where}: it says the page needs JavaScript`);
+        expectEqual(await page.count("noscript"), 1, "one noscript element");
+        if (await page.count("noscript") === 1) {
+          expectEqual(await page.isVisible("noscript"), true, `${where}: the noscript line is shown`);
+          expectEqual(/needs JavaScript/.test(await page.innerText("noscript")), true, `${where}: it says the page needs JavaScript`);
         }
         const state = await pageState(page);
         expectEqual(state.verdictShown, false, `${where}: no verdict`);
         expectEqual(state.status, "", `${where}: empty status`);
         // Nothing that looks as if it would answer.
-        expectEqual(await page.locator("input, #result, #details").count(), 0, `${where}: no field, result or details`);
-        expectEqual(await page.locator("#tables table").count(), 2, `${where}: the two tables`);
+        expectEqual(await page.count("input, #result, #details"), 0, `${where}: no field, result or details`);
+        expectEqual(await page.count("#tables table"), 2, `${where}: the two tables`);
         expectEqual(await page.isVisible("#tables-heading"), true, `${where}: the tables' heading shown`);
       }, { options: { javaScriptEnabled: false }, readyAs: null });
     }
@@ -508,18 +574,14 @@ const checks = {
           - document.querySelectorAll("body > script:nth-last-of-type(-n+2)").length);
         expectEqual(made, 0, `${c.fragment}: elements made from the link`);
       }, {
-        prepare: (page) => {
-          page.on("dialog", (dialog) => {
-            failures.push(`${c.fragment}: a dialog opened: ${dialog.message()}`);
-            dialog.dismiss();
-          });
-          page.on("request", (request) => {
-            if (new URL(request.url()).pathname.endsWith("/x")) {
-              failures.push(`${c.fragment}: asked for ${request.url()}`);
-            }
-          });
-        },
+        // A dialog is caught in the page; what is asked, at the host.
+        prepare: () => { site.log.length = 0; },
       });
+      for (const { path } of site.log) {
+        if (path.endsWith("/x")) {
+          failures.push(`${c.fragment}: asked for ${path}`);
+        }
+      }
     }
   },
 
@@ -527,14 +589,14 @@ const checks = {
   // manifest valid and the page installable, and the icons load.
   async manifest(url) {
     await withPage(url, async (page, browser) => {
-      const links = await page.$$eval("link[rel=manifest]", (found) => found.map((link) => link.getAttribute("href")));
+      const links = await page.evaluate(() => [...document.querySelectorAll("link[rel=manifest]")].map((link) => link.getAttribute("href")));
       expectEqual(links.length, 1, "one manifest link");
       if (links.length !== 1) {
         return;
       }
       const manifestUrl = new URL(links[0], url).href;
-      const response = await page.request.get(manifestUrl);
-      expectEqual(response.status(), 200, "the manifest is served");
+      const response = await fetch(manifestUrl);
+      expectEqual(response.status, 200, "the manifest is served");
       const manifest = JSON.parse(await response.text());
       expectEqual(typeof manifest.name === "string" && manifest.name.length > 0, true, "a name");
       expectEqual(typeof manifest.short_name === "string" && manifest.short_name.length > 0
@@ -556,9 +618,13 @@ const checks = {
         }, iconUrl);
         expectEqual(width > 0, true, `${icon.src} loads as an image`);
       }
-      const favicon = await page.$eval("link[rel=icon]", (link) => link.href).catch(() => "");
-      expectEqual(favicon !== "" && (await page.request.get(favicon)).status() === 200, true, "a favicon, served");
-      const cdp = await browser.context.newCDPSession(page);
+      const favicon = await page.evaluate(() => document.querySelector("link[rel=icon]")?.href ?? "");
+      expectEqual(favicon !== "" && (await fetch(favicon)).status === 200, true, "a favicon, served");
+      if (!page.can.cdp) {
+        cannot("the browser's own reading of the manifest and whether the page is installable (CDP only)");
+        return;
+      }
+      const cdp = await page.cdp();
       const parsed = await cdp.send("Page.getAppManifest");
       expectEqual(JSON.stringify(parsed.errors), "[]", "Chromium's errors in the manifest");
       const installable = await cdp.send("Page.getInstallabilityErrors");
@@ -572,10 +638,10 @@ const checks = {
     const copy = mkdtempSync(join(tmpdir(), "dvb-shift-site-"));
     cpSync(siteDir, copy, { recursive: true });
     const host = await serve(copy);
-    const browser = await launch();
+    const browser = await launch(engine);
     try {
-      const { page, context } = browser;
-      page.on("pageerror", (error) => failures.push(`page error: ${error.message}`));
+      const { page } = browser;
+      page.on("pageerror", (message) => failures.push(`page error: ${message}`));
       await page.goto(`${host.url}index.html`);
       await page.waitForSelector("html[data-ready=true]");
       const controlled = await page.evaluate(() => new Promise((done) => {
@@ -590,7 +656,7 @@ const checks = {
       // put up again, gives no page: the cached one opens.
       rmSync(join(copy, "index.html"));
       try {
-        const tab = await context.newPage();
+        const tab = await browser.newPage();
         await tab.goto(`${host.url}index.html#old-shift=3&ram-freq=800&speedo=1708`);
         await tab.waitForSelector("html[data-ready=true]", { timeout: 10000 });
         expectEqual((await pageState(tab)).status, "New dvb table shift: 3", "the host answering 404");
@@ -601,7 +667,7 @@ const checks = {
       // cached page opens.
       host.hold();
       try {
-        const tab = await context.newPage();
+        const tab = await browser.newPage();
         await tab.goto(`${host.url}index.html#old-shift=3&ram-freq=800&speedo=1708`, { timeout: 15000 });
         await tab.waitForSelector("html[data-ready=true]", { timeout: 10000 });
         expectEqual((await pageState(tab)).status, "New dvb table shift: 3", "the host never answering");
@@ -609,14 +675,18 @@ const checks = {
         failures.push(`the host never answering: ${error.message.split("\n")[0]}`);
       }
       host.close();
-      await context.setOffline(true);
+      if (page.can.offline) {
+        await page.setOffline(true);
+      } else {
+        cannot("the network cut off (CDP only): the host is gone instead, refusing every connection");
+      }
       // The page reloaded, and a link to an answer opened in a new tab.
       const link = `${host.url}index.html#old-shift=3&ram-freq=800&speedo=1708`;
       const opened = [
         { open: () => page.reload().then(() => page), answers: ["-0x3", "3200", "1597"], status: "New dvb table shift: -13", what: "reloaded" },
-        { open: async () => { const tab = await context.newPage(); await tab.goto(link); return tab; }, status: "New dvb table shift: 3", what: link },
+        { open: async () => { const tab = await browser.newPage(); await tab.goto(link); return tab; }, status: "New dvb table shift: 3", what: link },
         // Chat apps and trackers add a query to a link they pass on.
-        { open: async () => { const tab = await context.newPage(); await tab.goto(link.replace("#", "?from=chat#")); return tab; },
+        { open: async () => { const tab = await browser.newPage(); await tab.goto(link.replace("#", "?from=chat#")); return tab; },
           status: "New dvb table shift: 3", what: "a link with a query" },
       ];
       for (const c of opened) {
@@ -646,9 +716,9 @@ const checks = {
     const copy = mkdtempSync(join(tmpdir(), "dvb-shift-site-"));
     cpSync(siteDir, copy, { recursive: true });
     const host = await serve(copy, { "cache-control": "max-age=3600" });
-    const browser = await launch();
+    const browser = await launch(engine);
     try {
-      const { page, context } = browser;
+      const { page } = browser;
       const edition = (tab) => tab.evaluate(() => document.documentElement.dataset.edition ?? "");
       await page.goto(`${host.url}index.html`);
       await page.waitForSelector("html[data-ready=true]");
@@ -668,7 +738,7 @@ const checks = {
       expectEqual(written.status, 0, `the worker written again ${written.stderr}`);
       const newCache = `dvb-shift ${host.url} ${readFileSync(join(copy, "sw.js"), "utf8").match(/const siteVersion = "([^"]+)"/)[1]}`;
       // Opened again, as from a link or a bookmark, in a tab of its own.
-      const again = await context.newPage();
+      const again = await browser.newPage();
       await again.goto(`${host.url}index.html`);
       await again.waitForSelector("html[data-ready=true]");
       expectEqual(await edition(again), "2", "online, the changed page at the first visit after the change");
@@ -681,14 +751,16 @@ const checks = {
       }
       expectEqual(JSON.stringify(caches), expectedCaches, "the new worker's cache and the others', its old one dropped");
       host.close();
-      await context.setOffline(true);
-      const tab = await context.newPage();
+      if (page.can.offline) {
+        await page.setOffline(true);
+      }
+      const tab = await browser.newPage();
       await tab.goto(`${host.url}index.html#old-shift=3&ram-freq=800&speedo=1708`);
       await tab.waitForSelector("html[data-ready=true]", { timeout: 10000 });
       expectEqual(await edition(tab), "2", "offline, the changed page");
       expectEqual((await pageState(tab)).status, "New dvb table shift: 3", "offline, the result");
       // The site's folder is the page too, and the browser kept its old copy for an hour.
-      const folder = await context.newPage();
+      const folder = await browser.newPage();
       await folder.goto(host.url);
       await folder.waitForSelector("html[data-ready=true]", { timeout: 10000 });
       expectEqual(await edition(folder), "2", "offline, the changed page at the site's folder");
@@ -713,9 +785,10 @@ const checks = {
         expectEqual(registered, true, "a service worker is registered");
         await page.waitForTimeout(500);
       }, {
+        host,
         prepare: (page) => page.on("console", (message) => {
-          if (message.type() === "error" || message.type() === "warning") {
-            failures.push(`console ${message.type()}: ${message.text().slice(0, 300)}`);
+          if (message.type === "error" || message.type === "warn" || message.type === "warning") {
+            failures.push(`console ${message.type}: ${message.text.slice(0, 300)}`);
           }
         }),
       });
@@ -751,7 +824,7 @@ const checks = {
         expectEqual(JSON.stringify(state.problems), JSON.stringify(c.problems), `${what}: each field's problem`);
         // What the fields after the first give is still shown: the band of
         // 800 MHz and the speedo's range, where they hold numbers.
-        const details = await page.$$eval("#details dd:not([hidden])", (items) => items.map((item) => item.textContent));
+        const details = await page.evaluate(() => [...document.querySelectorAll("#details dd:not([hidden])")].map((item) => item.textContent));
         expectEqual(details.includes("204 to 1331 MHz"), c.problems[1] === "", `${what}: the band (${details})`);
         expectEqual(details.includes("1 (speedo 1598 to 1708)"), c.problems[2] === "", `${what}: the speedo range (${details})`);
       }
@@ -761,22 +834,33 @@ const checks = {
   },
 
   // The new shift is what a person takes away: the largest text on the
-  // page, taken whole with its sign by one double-click; the title reads as
-  // a title, in the text's colour; a failure is in the problem colour.
+  // page, taken whole with its sign by one click or a double-click, in its
+  // middle or at either edge, in every engine (engines differ in where a word ends
+  // beside its sign and the colon before it); the title reads as a title,
+  // in the text's colour; a failure is in the problem colour.
   async result_taken_whole(url) {
     await withPage(url, async (page) => {
       const cases = [
         { answers: ["-3", "800", "1708"], line: "New dvb table shift: -3", taken: "-3" },
         { answers: ["-0x3", "3200", "1597"], line: "New dvb table shift: -13", taken: "-13" },
         { answers: ["3", "800", "1708"], line: "New dvb table shift: 3", taken: "3" },
+        { answers: ["2147483647", "800", "0"], line: "New dvb table shift: 2147483647", taken: "2147483647" },
         { answers: ["3", "abc", "1708"], line: "Invalid values!" },
       ];
       for (const c of cases) {
         const what = named(c.answers);
         expectEqual(await statusFor(page, c.answers), c.line, `${what}: the line`);
         if (c.taken) {
-          await page.dblclick("#new-shift");
-          expectEqual(await page.evaluate(() => window.getSelection().toString()), c.taken, `${what}: double-clicked`);
+          for (const [where, at] of [["middle", 0.5], ["left edge", 0.04], ["right edge", 0.96]]) {
+            await page.evaluate(() => window.getSelection().removeAllRanges());
+            await page.dblclick("#new-shift", { at: [at, 0.5] });
+            expectEqual(await page.evaluate(() => window.getSelection().toString()), c.taken, `${what}: double-clicked at its ${where}`);
+          }
+          // One click takes it whole too, as the style asks (WebKit only
+          // knows its prefixed user-select), and so does a long press on a phone.
+          await page.evaluate(() => window.getSelection().removeAllRanges());
+          await page.click("#new-shift", { at: [0.3, 0.5] });
+          expectEqual(await page.evaluate(() => window.getSelection().toString()), c.taken, `${what}: clicked once`);
         }
         const looks = await page.evaluate(() => {
           const style = (selector) => getComputedStyle(document.querySelector(selector));
@@ -910,7 +994,7 @@ const checks = {
       await withPage(url, async (page) => {
         for (const [index, id] of fieldIds.entries()) {
           await page.focus(`#${id}`);
-          await page.keyboard.insertText(c.answers[index]);
+          await page.insertText(c.answers[index]);
         }
         if (c.leave === "field") {
           // Back to the field before: the page keeps the focus.
@@ -920,7 +1004,7 @@ const checks = {
         } else {
           await page.goto("about:blank");
           await page.goBack();
-          expectEqual(new URL(page.url()).hash, c.hash, `${what}: the address gone back to`);
+          expectEqual(new URL(await page.url()).hash, c.hash, `${what}: the address gone back to`);
         }
         expectEqual(await page.evaluate(() => location.href.length <= 32000), true, `${what}: an address a browser opens`);
       });
@@ -947,7 +1031,22 @@ const checks = {
     for (const colorScheme of ["light", "dark"]) {
       await withPage(url, async (page) => {
         await statusFor(page, ["3", "2933", "1708"]);
-        await page.emulateMedia({ media: "print", colorScheme });
+        // A real print where the engine's driver has one: the result on paper.
+        const pdf = page.can.pdf ? await page.pdf() : null;
+        if (pdf) {
+          const file = join(mkdtempSync(join(tmpdir(), "dvb-shift-print-")), "page.pdf");
+          writeFileSync(file, pdf);
+          const text = spawnSync("pdftotext", [file, "-"], { encoding: "utf8" });
+          expectEqual(text.status === 0 && text.stdout.replace(/\s+/g, " ").includes("New dvb table shift: -3"), true,
+            `printed in the ${colorScheme} scheme: the result on paper (${text.error?.message ?? "pdftotext from poppler-utils"})`);
+          rmSync(dirname(file), { recursive: true, force: true });
+        } else {
+          cannot("a print (WebDriver has none in WebKitWebDriver): the print rules are applied through the CSSOM");
+        }
+        if (!page.can.printMedia) {
+          cannot("print media emulated (CDP only): the print rules are applied on screen through the CSSOM");
+        }
+        await page.emulatePrint();
         const printed = await page.evaluate(() => {
           const style = (element) => getComputedStyle(element);
           const dark = (colour) => colour.match(/\d+/g).slice(0, 3).every((channel) => Number(channel) < 100);
@@ -1004,8 +1103,10 @@ const checks = {
           return box.top >= 0 && box.bottom <= window.innerHeight;
         });
         expectEqual(resultInView, true, `at ${width}x${height}, the result without scrolling`);
-        await page.emulateMedia({ media });
-        const file = join(screenshotDir, `page-${width}x${height}-${colorScheme}-${media}.png`);
+        if (media === "print") {
+          await page.emulatePrint();
+        }
+        const file = join(screenshotDir, `page-${engine}-${width}x${height}-${colorScheme}-${media}.png`);
         await page.screenshot({ path: file, fullPage: true });
         const overflow = await page.evaluate(() => document.documentElement.scrollWidth > window.innerWidth);
         expectEqual(overflow, false, `no sideways scrolling at ${width} px`);
@@ -1019,14 +1120,14 @@ if (!checks[check]) {
   console.error(`no such check: ${check}`);
   process.exit(2);
 }
-const server = await serve(siteDir);
+site = await serve(siteDir);
 try {
-  await checks[check](`${server.url}index.html`);
+  await checks[check](`${site.url}index.html`);
 } finally {
-  server.close();
+  site.close();
 }
 if (failures.length > 0) {
-  console.error(failures.join("\n"));
+  console.error([...new Set(failures)].join("\n"));
   process.exit(1);
 }
 console.log(`${check}: passed`);
