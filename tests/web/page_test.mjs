@@ -609,14 +609,41 @@ const checks = {
       expectEqual(await page.getAttribute("meta[name=theme-color]", "content"), manifest.theme_color, "the page's theme colour");
       const svg = (manifest.icons ?? []).filter((icon) => icon.sizes === "any" && icon.type === "image/svg+xml");
       expectEqual(svg.length, 1, "one SVG icon of any size");
+      // Each icon as the engine draws it: its size, and whether its corners
+      // are filled, which an icon cropped to the system's own shape needs.
+      const drawn = (src) => page.evaluate((address) => {
+        const image = new Image();
+        image.src = address;
+        return image.decode().then(() => {
+          const canvas = document.createElement("canvas");
+          canvas.width = image.naturalWidth;
+          canvas.height = image.naturalHeight;
+          const context = canvas.getContext("2d");
+          context.drawImage(image, 0, 0);
+          const alpha = (x, y) => context.getImageData(x, y, 1, 1).data[3];
+          const { width, height } = canvas;
+          return { size: `${width}x${height}`, cornersFilled: [alpha(0, 0), alpha(width - 1, 0), alpha(0, height - 1), alpha(width - 1, height - 1)].every((value) => value === 255) };
+        }, () => ({ size: "none" }));
+      }, src);
       for (const icon of manifest.icons ?? []) {
-        const iconUrl = new URL(icon.src, manifestUrl).href;
-        const width = await page.evaluate((src) => {
-          const image = new Image();
-          image.src = src;
-          return image.decode().then(() => image.naturalWidth, () => 0);
-        }, iconUrl);
-        expectEqual(width > 0, true, `${icon.src} loads as an image`);
+        const shown = await drawn(new URL(icon.src, manifestUrl).href);
+        expectEqual(shown.size, icon.sizes === "any" ? shown.size : icon.sizes, `${icon.src} loads as an image of its size`);
+        expectEqual(shown.size !== "none", true, `${icon.src} loads as an image`);
+        if (icon.purpose === "maskable") {
+          expectEqual(shown.cornersFilled, true, `${icon.src}, maskable: its corners filled`);
+        }
+      }
+      // Phones that take no SVG: a PNG of each size a home screen asks for,
+      // one of them maskable, and an iPhone's own icon, which it crops.
+      const pngSizes = (manifest.icons ?? []).filter((icon) => icon.type === "image/png").map((icon) => `${icon.sizes} ${icon.purpose ?? "any"}`);
+      expectEqual(JSON.stringify(pngSizes.filter((sizes) => /^(192x192|512x512) /.test(sizes)).sort()), JSON.stringify(pngSizes.sort()), "PNG icons only of 192 and 512 px");
+      for (const needed of ["192x192 any", "512x512 any", "512x512 maskable"]) {
+        expectEqual(pngSizes.includes(needed), true, `a PNG icon ${needed}`);
+      }
+      const touchIcon = await page.evaluate(() => document.querySelector("link[rel=apple-touch-icon]")?.href ?? "");
+      expectEqual(touchIcon !== "", true, "an apple-touch-icon");
+      if (touchIcon !== "") {
+        expectEqual(JSON.stringify(await drawn(touchIcon)), JSON.stringify({ size: "180x180", cornersFilled: true }), "the apple-touch-icon: 180 px, its corners filled");
       }
       const favicon = await page.evaluate(() => document.querySelector("link[rel=icon]")?.href ?? "");
       expectEqual(favicon !== "" && (await fetch(favicon)).status === 200, true, "a favicon, served");
