@@ -278,7 +278,9 @@ const checks = {
           if (state.answers) {
             await statusFor(page, state.answers);
           }
-          const violations = await page.evaluate(() => window.axe.run().then((results) => results.violations
+          // Every rule of WCAG 2.2 at levels A and AA, and axe's best practices.
+          const violations = await page.evaluate(() => window.axe.run({ runOnly: { type: "tag",
+            values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22a", "wcag22aa", "best-practice"] } }).then((results) => results.violations
             .map((violation) => `${violation.id}: ${violation.help} (${violation.nodes.map((node) => node.target.join(" ")).join(", ")})`)));
           for (const violation of violations) {
             failures.push(`${colorScheme}, ${state.what}: ${violation}`);
