@@ -69,11 +69,12 @@ Answer ReadAnswer(ByteSource source) {
         c = source.next(source.state);
     }
     if (!digitRead) {
-        return Answer{AnswerKind::NoNumber, 0, c};
+        return Answer{AnswerKind::NoNumber, 0, c, base};
     }
     if (beyondRange) {
-        return Answer{AnswerKind::Beyond32Bits, 0, c};
+        return Answer{AnswerKind::Beyond32Bits, 0, c, base};
     }
     const auto value = static_cast<std::int64_t>(magnitude);
-    return Answer{AnswerKind::Number, static_cast<std::int32_t>(negative ? -value : value), c};
+    return Answer{AnswerKind::Number, static_cast<std::int32_t>(negative ? -value : value), c,
+                  base};
 }

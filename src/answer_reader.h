@@ -28,6 +28,8 @@ struct Answer {
     // The byte that ended the answer, or NoMoreBytes: it is not part of the
     // answer, and whoever reads next must see it first.
     int firstByteNotTaken;
+    // The base its digits were read in, 8, 10 or 16, as far as the reader got.
+    std::uint32_t base;
 };
 
 // Reads one answer: white space skipped, an optional sign, 0x or 0X for

@@ -2,6 +2,8 @@
 #include "console_dialogue.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <optional>
 
 #include "answer_reader.h"
 #include "dvb_shift.h"
@@ -34,8 +36,18 @@ int ReadByte(void* state) {
     return c == EOF ? NoMoreBytes : c;
 }
 
-}  // namespace
+// The console a dialogue runs on. Once an answer cannot be read, the later
+// questions are still shown but no longer read: the run is invalid already,
+// and nobody should have to type answers that cannot count.
+struct Console {
+    std::FILE* in;
+    std::FILE* out;
+    bool answerFailed;
+};
 
+// Shows "<prompt>: " and reads the answer typed after it on the same line.
+// The byte that ended the answer stays in the input for the next question.
+// Nothing comes back when no number can be read or it lies beyond 32 bits.
 std::optional<std::int32_t> PrintAndScan(Console& console, const char* prompt) {
     std::fprintf(console.out, "%s: ", prompt);
     // Shown before the answer is awaited, whatever buffering the output has.
@@ -53,6 +65,8 @@ std::optional<std::int32_t> PrintAndScan(Console& console, const char* prompt) {
     }
     return answer.value;
 }
+
+}  // namespace
 
 int RunDialogue(std::FILE* in, std::FILE* out) {
     Console console{in, out, false};

@@ -113,23 +113,38 @@ std::int64_t GetShift(std::int64_t voltage, std::uint32_t processId, const DvbEn
     return (voltage - VoltageOf(table, index, processId, 0)) / DvbShiftStep;
 }
 
-std::optional<std::uint32_t> FindBand(std::int32_t ramFrequencyMhz) {
+namespace {
+
+// A frequency answer in kHz, where that fits 32 bits.
+std::optional<std::uint32_t> KhzOf(std::int32_t ramFrequencyMhz) {
     if (ramFrequencyMhz < 0 || ramFrequencyMhz > MaxRamFrequencyMhz) {
         return std::nullopt;
     }
-    return FindRow(static_cast<std::uint32_t>(ramFrequencyMhz) * 1000U, oldDvbTable);
+    return static_cast<std::uint32_t>(ramFrequencyMhz) * 1000U;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> FindBand(std::int32_t ramFrequencyMhz) {
+    const std::optional<std::uint32_t> khz = KhzOf(ramFrequencyMhz);
+    return khz ? FindRow(*khz, oldDvbTable) : std::nullopt;
 }
 
 ShiftConversion ExplainShift(std::int32_t oldShift, std::int32_t ramFrequencyMhz,
                              std::int32_t speedo) {
     ShiftConversion conversion;
     conversion.processId = GetProcessId(static_cast<std::uint32_t>(speedo));
-    conversion.row = FindBand(ramFrequencyMhz);
-    if (!conversion.row) {
+    const std::optional<std::uint32_t> khz = KhzOf(ramFrequencyMhz);
+    if (!khz) {
         return conversion;
     }
-    const std::uint32_t row = *conversion.row;
-    conversion.oldVoltage = VoltageOf(oldDvbTable, row, conversion.processId, oldShift);
+    std::uint32_t row = NoRow;
+    conversion.oldVoltage =
+        GetVoltageAndIndex(oldShift, *khz, conversion.processId, oldDvbTable, row);
+    if (row == NoRow) {
+        return conversion;
+    }
+    conversion.row = row;
     if (conversion.oldVoltage == 0) {
         return conversion;
     }

@@ -46,10 +46,14 @@ std::optional<std::uint32_t> FindRow(std::uint32_t frequency, const DvbEntry* ta
 std::int64_t VoltageOf(const DvbEntry* table, std::uint32_t row, std::uint32_t processId,
                        std::int64_t shift);
 
+// A row index that no table has: preset before GetVoltageAndIndex, it is
+// still there when no band holds the frequency.
+inline constexpr std::uint32_t NoRow = 32;
+
 // The voltage that `oldShift` gives in the band holding `frequency` (kHz).
 // On a match `index` receives the row number (0 to 8); otherwise it is left
 // as it was and the result is 0. A matching row can also give exactly 0, so
-// callers tell the two apart by presetting `index` to a value that is no row.
+// callers tell the two apart by presetting `index` to NoRow.
 std::int64_t GetVoltageAndIndex(std::int32_t oldShift, std::uint32_t frequency,
                                 std::uint32_t processId, const DvbEntry* table,
                                 std::uint32_t& index);

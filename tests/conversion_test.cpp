@@ -13,7 +13,6 @@ namespace {
 constexpr std::int32_t Int32Max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t Int32Min = std::numeric_limits<std::int32_t>::min();
 constexpr std::uint32_t Uint32Max = std::numeric_limits<std::uint32_t>::max();
-constexpr std::uint32_t Untouched = 32;
 
 TEST(GetProcessId, SpeedoThresholds) {
     struct Case {
@@ -38,8 +37,8 @@ TEST(GetVoltageAndIndex, VoltageAndRowOfEachCase) {
         std::uint32_t index;
     };
     for (const Case c : {
-             Case{0, 0, 0, 0, Untouched},
-             Case{0, 203999, 0, 0, Untouched},
+             Case{0, 0, 0, 0, NoRow},
+             Case{0, 203999, 0, 0, NoRow},
              Case{0, 204000, 0, 637, 0},
              Case{0, 1331199, 0, 637, 0},
              Case{0, 1331200, 0, 650, 1},
@@ -48,14 +47,14 @@ TEST(GetVoltageAndIndex, VoltageAndRowOfEachCase) {
              Case{0, 3199999, 0, 800, 7},
              Case{0, 3200000, 0, 800, 8},
              Case{0, Uint32Max - 1, 0, 800, 8},
-             Case{0, Uint32Max, 0, 0, Untouched},
+             Case{0, Uint32Max, 0, 0, NoRow},
              Case{2, 2666000, 1, 800, 6},
              Case{-3, 3200000, 2, 700, 8},
              Case{-26, 1331200, 0, 0, 1},
              Case{Int32Max, 204000, 0, 637 + 25 * std::int64_t{Int32Max}, 0},
              Case{Int32Min, 204000, 0, 637 + 25 * std::int64_t{Int32Min}, 0},
          }) {
-        std::uint32_t index = Untouched;
+        std::uint32_t index = NoRow;
         EXPECT_EQ(GetVoltageAndIndex(c.oldShift, c.frequency, c.processId, oldDvbTable, index),
                   c.voltage)
             << "old shift " << c.oldShift << ", " << c.frequency << " kHz";
@@ -74,14 +73,14 @@ TEST(GetVoltageAndIndex, EveryBandStartsAtItsEdgeInBothTables) {
         const char* name = table == oldDvbTable ? "old table" : "new table";
         for (std::uint32_t row = 0; row < std::size(edges); ++row) {
             for (std::uint32_t processId = 0; processId < 3; ++processId) {
-                std::uint32_t index = Untouched;
+                std::uint32_t index = NoRow;
                 EXPECT_NE(GetVoltageAndIndex(0, edges[row], processId, table, index), 0)
                     << name << ", " << edges[row] << " kHz";
                 EXPECT_EQ(index, row) << name << ", " << edges[row] << " kHz";
-                index = Untouched;
+                index = NoRow;
                 const std::int64_t below =
                     GetVoltageAndIndex(0, edges[row] - 1, processId, table, index);
-                EXPECT_EQ(index, row == 0 ? Untouched : row - 1)
+                EXPECT_EQ(index, row == 0 ? NoRow : row - 1)
                     << name << ", " << edges[row] - 1 << " kHz";
                 EXPECT_EQ(below == 0, row == 0) << name << ", " << edges[row] - 1 << " kHz";
             }

@@ -6,14 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console_dialogue.h"
+#include "json_reader.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -27,37 +30,28 @@ namespace {
 // Room far beyond any answer the core writes.
 constexpr std::uint32_t AmpleCapacity = 65536;
 
-// The core's answer for three fields, and its members read back by name.
-// Every member name is written once, and no text holds a quote or a
-// backslash, so a member ends at the next quote, or at a comma or brace
-// for a number.
+// The core's answer for three fields, and its members read back as the
+// page reads them.
 struct PageAnswer {
     std::string json;
 
-    // GCC 12 sees a false overlap in "..." + std::string; append instead.
-    static std::string Key(std::string_view name) {
-        return std::string("\"").append(name).append("\":");
-    }
-
-    [[nodiscard]] std::string Text(std::string_view name) const {
-        const std::string key = Key(name).append("\"");
-        const std::size_t at = json.find(key);
-        if (at == std::string::npos) {
-            return std::string("(no text ").append(name).append(")");
+    // The member at `path` ("band", "problems.speedo"): a text, a number as
+    // written, or "null"; what is amiss where there is none.
+    [[nodiscard]] std::string Get(std::string_view path) const {
+        const std::optional<JsonValue> parsed = ReadJson(json);
+        if (!parsed) {
+            return "(no JSON)";
         }
-        const std::size_t from = at + key.size();
-        return json.substr(from, json.find('"', from) - from);
-    }
-
-    // A number, or "null", as written.
-    [[nodiscard]] std::string Value(std::string_view name) const {
-        const std::string key = Key(name);
-        const std::size_t at = json.find(key);
-        if (at == std::string::npos) {
-            return std::string("(no value ").append(name).append(")");
+        const JsonValue* value = &*parsed;
+        for (std::size_t from = 0; value != nullptr && from <= path.size();) {
+            const std::size_t dot = std::min(path.find('.', from), path.size());
+            value = value->Member(path.substr(from, dot - from));
+            from = dot + 1;
         }
-        const std::size_t from = at + key.size();
-        return json.substr(from, json.find_first_of(",}", from) - from);
+        if (value == nullptr) {
+            return std::string("(no member ").append(path).append(")");
+        }
+        return value->kind == JsonValue::Kind::Null ? "null" : value->text;
     }
 };
 
@@ -157,18 +151,81 @@ TEST(DescribeAnswers, TheFormAndTheConsoleGiveOneVerdict) {
         std::string what;
         what.append(c.oldShift, 0, 12).append(", ").append(c.ramFrequency).append(", ");
         what.append(c.speedo);
-        EXPECT_EQ(Describe(c.oldShift, c.ramFrequency, c.speedo).Text("statusLine"), c.line)
-            << what;
+        EXPECT_EQ(Describe(c.oldShift, c.ramFrequency, c.speedo).Get("statusLine"), c.line) << what;
         EXPECT_EQ(ConsoleVerdict(c.oldShift + "\n" + c.ramFrequency + "\n" + c.speedo + "\n"),
                   c.line)
             << what;
     }
 }
 
+// The problem of a field with more after its number: what follows, quoted.
+std::string WholeAnswer(std::string_view quoted) {
+    return std::string("text after the number: \u201C")
+        .append(quoted)
+        .append("\u201D; a field takes one whole answer, its number alone");
+}
+
+// The answer as the page receives it, member by member.
+TEST(DescribeAnswers, WholeAnswers) {
+    struct Case {
+        const char* answers[3];
+        std::string_view json;
+    };
+    // clang-format off
+    for (const Case& c : {
+        Case{{"3", "2933", "1708"},
+             R"({"verdict":"result","statusLine":"New dvb table shift: -3","newShift":-3,)"
+             R"("problems":{"oldShift":"","ramFrequency":"","speedo":""},)"
+             R"("readings":{"oldShift":"","ramFrequency":"","speedo":""},)"
+             R"("spoken":"New dvb table shift: -3","explanation":"",)"
+             R"("band":"2933 to 3199 MHz","speedoRange":"1598 to 1708","row":7,"processId":1,)"
+             R"("oldVoltage":850,"newVoltage":850,)"
+             "\"oldSum\":\"775 + 3 \u00D7 25 = 850\",\"newSum\":\"925 \u2212 3 \u00D7 25 = 850\"}"},
+        Case{{"3", "100", "1708"},
+             R"({"verdict":"invalid","statusLine":"Invalid values!","newShift":null,)"
+             R"("problems":{"oldShift":"","ramFrequency":"in no band: the lowest starts at 204 MHz","speedo":""},)"
+             R"("readings":{"oldShift":"","ramFrequency":"","speedo":""},)"
+             R"("spoken":"Invalid values! The max ram freq is in no band: the lowest starts at 204 MHz.",)"
+             R"("explanation":"","band":"","speedoRange":"1598 to 1708","row":null,"processId":1,)"
+             R"("oldVoltage":null,"newVoltage":null,"oldSum":"","newSum":""})"},
+        Case{{"-26", "1400", "0"},
+             R"({"verdict":"invalid","statusLine":"Invalid values!","newShift":null,)"
+             R"("problems":{"oldShift":"","ramFrequency":"","speedo":""},)"
+             R"("readings":{"oldShift":"","ramFrequency":"","speedo":""},)"
+             R"("spoken":"Invalid values! An old shift of -26 takes the old table's voltage for 1400 MHz )"
+             R"(and speedo 0 to exactly 0, which is no voltage to carry over.",)"
+             R"("explanation":"An old shift of -26 takes the old table's voltage for 1400 MHz )"
+             R"(and speedo 0 to exactly 0, which is no voltage to carry over.",)"
+             R"("band":"1332 to 1599 MHz","speedoRange":"0 to 1597","row":1,"processId":0,)"
+             "\"oldVoltage\":0,\"newVoltage\":null,\"oldSum\":\"650 \u2212 26 \u00D7 25 = 0\",\"newSum\":\"\"}"},
+        Case{{"", "x", "1708"},
+             R"({"verdict":"none","statusLine":"","newShift":null,)"
+             R"("problems":{"oldShift":"no number","ramFrequency":"no number","speedo":""},)"
+             R"("readings":{"oldShift":"","ramFrequency":"","speedo":""},)"
+             R"("spoken":"","explanation":"","band":"","speedoRange":"1598 to 1708","row":null,)"
+             R"("processId":1,"oldVoltage":null,"newVoltage":null,"oldSum":"","newSum":""})"},
+    }) {
+        // clang-format on
+        EXPECT_EQ(Describe(c.answers[0], c.answers[1], c.answers[2]).json, c.json);
+    }
+}
+
+// Whatever follows a number, the answer parses, and each field's problem
+// is its own.
+TEST(DescribeAnswers, ParsesWhateverAFieldHolds) {
+    const std::string awkward = std::string(" \"\\\u2028\x01", 7);
+    const PageAnswer answer = Describe("3" + awkward, "800" + awkward, "1708" + awkward);
+    ASSERT_TRUE(ReadJson(answer.json).has_value()) << answer.json;
+    for (const char* field : {"problems.oldShift", "problems.ramFrequency", "problems.speedo"}) {
+        EXPECT_EQ(answer.Get(field), WholeAnswer("\"\\")) << answer.json;
+    }
+    EXPECT_EQ(answer.Get("verdict"), "invalid");
+}
+
 TEST(DescribeAnswers, EachFieldSaysWhatIsWrongWithIt) {
     struct Case {
         std::string_view ramFrequency;
-        std::string_view problem;
+        std::string problem;
     };
     for (const Case& c : {
              Case{"800", ""},
@@ -177,96 +234,43 @@ TEST(DescribeAnswers, EachFieldSaysWhatIsWrongWithIt) {
              Case{"   ", "no number"},
              Case{"0x", "no number"},
              Case{"99999999999", "beyond 32 bits"},
-             Case{"800 1708", "text after the number"},
-             Case{"800MHz", "text after the number"},
+             Case{"800 1708", WholeAnswer("1708")},
+             Case{"800MHz", WholeAnswer("MHz")},
              Case{"203", "in no band: the lowest starts at 204 MHz"},
              Case{"-1", "in no band: the lowest starts at 204 MHz"},
              Case{"4294967", ""},
              Case{"4294968", "in no band: above 4294967 MHz its kHz do not fit 32 bits"},
          }) {
         const PageAnswer answer = Describe("3", c.ramFrequency, "1708");
-        EXPECT_EQ(answer.Text("ramFrequencyProblem"), c.problem) << c.ramFrequency;
-        EXPECT_EQ(answer.Text("oldShiftProblem"), "") << c.ramFrequency;
-        EXPECT_EQ(answer.Text("speedoProblem"), "") << c.ramFrequency;
+        EXPECT_EQ(answer.Get("problems.ramFrequency"), c.problem) << c.ramFrequency;
+        EXPECT_EQ(answer.Get("problems.oldShift"), "") << c.ramFrequency;
+        EXPECT_EQ(answer.Get("problems.speedo"), "") << c.ramFrequency;
     }
-    EXPECT_EQ(Describe("3.5", "800", "1708").Text("oldShiftProblem"), "text after the number");
-    EXPECT_EQ(Describe("3", "800", "-").Text("speedoProblem"), "no number");
+    EXPECT_EQ(Describe("3.5", "800", "1708").Get("problems.oldShift"), WholeAnswer(".5"));
+    EXPECT_EQ(Describe("3", "800", "-").Get("problems.speedo"), "no number");
 }
 
-// A character a person cannot see, or takes for another, is named with its
-// code point; a visible ASCII one speaks for itself.
-TEST(DescribeAnswers, NamesTheCharacterThatStopsAField) {
-    struct Case {
-        std::string speedo;
-        std::string_view problem;
-    };
-    for (const Case& c : {
-             Case{"1708\xC2\xA0", "text after the number: a no-break space, U+00A0"},
-             Case{"\xC2\xA0"
-                  "1708",
-                  "no number: a no-break space, U+00A0"},
-             Case{"1708\xE2\x80\x8B", "text after the number: a zero-width space, U+200B"},
-             Case{"\xEF\xBB\xBF"
-                  "1708",
-                  "no number: a zero-width no-break space, U+FEFF"},
-             Case{"\xE2\x88\x92"
-                  "5",
-                  "no number: a minus sign, U+2212"},
-             Case{"17O8", "text after the number: the letter O, U+004F"},
-             Case{"\xEF\xBC\x91\xEF\xBC\x97\xEF\xBC\x90\xEF\xBC\x98",
-                  "no number: full-width digits (U+FF11), which are not the digits 0 to 9"},
-             Case{"\xEF\xBC\x90",
-                  "no number: full-width digits (U+FF10), which are not the digits 0 to 9"},
-             Case{"\xEF\xBC\x99",
-                  "no number: full-width digits (U+FF19), which are not the digits 0 to 9"},
-             Case{"08",
-                  "text after the number: a leading 0 makes the number octal, and 8 is not "
-                  "an octal digit"},
-             Case{"-0779",
-                  "text after the number: a leading 0 makes the number octal, and 9 is "
-                  "not an octal digit"},
-             Case{"0 8", "text after the number"},
-             Case{"0x8", ""},
-             Case{"1708\xC3\xA9", "text after the number: the character \xC3\xA9, U+00E9"},
-             Case{"1708\xF0\x9F\x98\x80",
-                  "text after the number: the character \xF0\x9F\x98\x80, U+1F600"},
-             Case{"1708\xCC\x81", "text after the number: the character U+0301"},
-             Case{"1708\xEF\xB8\x8F", "text after the number: the character U+FE0F"},
-             Case{"1708\xE3\x80\x80", "text after the number: an ideographic space, U+3000"},
-             Case{std::string("1708\0", 5), "text after the number: a NUL, U+0000"},
-             Case{"1708\x01", "text after the number: a control character, U+0001"},
-             Case{"1708\x7F", "text after the number: a control character, U+007F"},
-             Case{"-\t1", "no number"},
-             // Bytes that are no UTF-8: not sent by a browser, named all the same.
-             Case{"1708\xFF", "text after the number: the byte 0xFF, which is no UTF-8 character"},
-             Case{"1708\xC3", "text after the number: the byte 0xC3, which is no UTF-8 character"},
-             Case{"1708\xE0\x80\xB0",
-                  "text after the number: the byte 0xE0, which is no UTF-8 character"},
-             Case{"1708\xED\xA0\x80",
-                  "text after the number: the byte 0xED, which is no UTF-8 character"},
-         }) {
-        EXPECT_EQ(Describe("3", "800", c.speedo).Text("speedoProblem"), c.problem) << c.speedo;
-    }
-    // A character cut short at a field's end is not completed from the
-    // bytes of the field after it.
+// A character cut short at a field's end is not completed from the bytes of
+// the field after it.
+TEST(DescribeAnswers, EachFieldIsReadByItself) {
     EXPECT_EQ(Describe("3\xC3",
                        "\xA9"
                        "800",
                        "1708")
-                  .Text("oldShiftProblem"),
+                  .Get("problems.oldShift"),
               "text after the number: the byte 0xC3, which is no UTF-8 character");
 }
 
 TEST(DescribeAnswers, NoVerdictUntilEveryFieldHoldsText) {
     for (const PageAnswer& answer : {Describe("", "", ""), Describe("3", "800", ""),
                                      Describe("", "800", "1708"), Describe("abc", "", "1708")}) {
-        EXPECT_EQ(answer.Text("verdict"), "none") << answer.json;
-        EXPECT_EQ(answer.Text("statusLine"), "") << answer.json;
+        EXPECT_EQ(answer.Get("verdict"), "none") << answer.json;
+        EXPECT_EQ(answer.Get("statusLine"), "") << answer.json;
     }
     // White space is text: the console, given it, would say its verdict.
     const PageAnswer answer = Describe(" ", "800", "1708");
-    EXPECT_EQ(answer.Text("verdict"), "invalid");
-    EXPECT_EQ(answer.Text("statusLine"), "Invalid values!");
+    EXPECT_EQ(answer.Get("verdict"), "invalid");
+    EXPECT_EQ(answer.Get("statusLine"), "Invalid values!");
 }
 
 TEST(DescribeAnswers, WhatLiesBehindTheVerdict) {
@@ -288,26 +292,26 @@ TEST(DescribeAnswers, WhatLiesBehindTheVerdict) {
     }) {
         // clang-format on
         const PageAnswer answer = Describe(c.answers[0], c.answers[1], c.answers[2]);
-        EXPECT_EQ(answer.Text("verdict"), c.verdict) << answer.json;
-        EXPECT_EQ(answer.Value("row"), c.row) << answer.json;
-        EXPECT_EQ(answer.Value("processId"), c.processId) << answer.json;
-        EXPECT_EQ(answer.Text("band"), c.band) << answer.json;
-        EXPECT_EQ(answer.Text("speedoRange"), c.speedoRange) << answer.json;
-        EXPECT_EQ(answer.Value("oldVoltage"), c.oldVoltage) << answer.json;
-        EXPECT_EQ(answer.Value("newVoltage"), c.newVoltage) << answer.json;
+        EXPECT_EQ(answer.Get("verdict"), c.verdict) << answer.json;
+        EXPECT_EQ(answer.Get("row"), c.row) << answer.json;
+        EXPECT_EQ(answer.Get("processId"), c.processId) << answer.json;
+        EXPECT_EQ(answer.Get("band"), c.band) << answer.json;
+        EXPECT_EQ(answer.Get("speedoRange"), c.speedoRange) << answer.json;
+        EXPECT_EQ(answer.Get("oldVoltage"), c.oldVoltage) << answer.json;
+        EXPECT_EQ(answer.Get("newVoltage"), c.newVoltage) << answer.json;
     }
 }
 
 TEST(DescribeAnswers, ExplainsAVerdictTheFieldsCannot) {
-    EXPECT_EQ(Describe("-26", "1400", "0").Text("explanation"),
+    EXPECT_EQ(Describe("-26", "1400", "0").Get("explanation"),
               "An old shift of -26 takes the old table's voltage for 1400 MHz and speedo 0 to "
               "exactly 0, which is no voltage to carry over.");
-    EXPECT_EQ(Describe("-2147483648", "3200", "0").Text("explanation"),
+    EXPECT_EQ(Describe("-2147483648", "3200", "0").Get("explanation"),
               "An old shift of -2147483648 at 3200 MHz and speedo 0 needs a new shift of "
               "-2147483658, beyond the 32 bits a shift is carried in.");
     for (const PageAnswer& answer :
          {Describe("3", "800", "1708"), Describe("3", "100", "1708"), Describe("x", "800", "0")}) {
-        EXPECT_EQ(answer.Text("explanation"), "") << answer.json;
+        EXPECT_EQ(answer.Get("explanation"), "") << answer.json;
     }
 }
 

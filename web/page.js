@@ -128,7 +128,7 @@
     let verdict = "";
     return (view) => {
       const text = view.statusLine;
-      const number = view.verdict === "result" ? text.slice(text.lastIndexOf(" ") + 1) : "";
+      const number = view.newShift === null ? "" : String(view.newShift);
       showWords(text.slice(0, text.length - number.length));
       showNumber(number);
       if (verdict !== view.verdict) {
@@ -142,14 +142,14 @@
     putInPlace("live-parts");
     byId("no-wasm-part").remove();
     takeNumberWholeOnDoubleClick(byId("new-shift"));
-    // Each field's id, which is also its name in the link, its name in the
-    // core and its name when the verdict is said; whether it has been typed
+    // Each field's id, which is also its name in the link, and its name in
+    // the core; whether it has been typed
     // in (or filled from the link), and whether its problem is due: once
     // the field is left or typing pauses, not at each keystroke.
     const fields = [
-      { id: "old-shift", answer: "oldShift", spoken: "old dvb shift" },
-      { id: "ram-freq", answer: "ramFrequency", spoken: "max ram freq" },
-      { id: "speedo", answer: "speedo", spoken: "soc speedo" },
+      { id: "old-shift", answer: "oldShift" },
+      { id: "ram-freq", answer: "ramFrequency" },
+      { id: "speedo", answer: "speedo" },
     ].map((field) => ({ ...field, input: byId(field.id), showProblem: shownText(`${field.id}-problem`),
       typedIn: false, due: true, problem: "" }));
     const showResult = resultLine();
@@ -166,7 +166,7 @@
       for (const field of fields) {
         // A problem already shown follows the text at once, so that it
         // goes as soon as the text is fixed; a new one waits.
-        const problem = view[`${field.answer}Problem`];
+        const problem = view.problems[field.answer];
         const shown = field.typedIn && (field.due || field.problem !== "") ? problem : "";
         if (field.problem !== shown) {
           if ((field.problem === "") !== (shown === "")) {
@@ -182,15 +182,9 @@
       markChosen(view.row ?? -1, view.processId ?? -1);
     }
 
-    // The live region says the verdict once typing pauses, with its reason:
-    // the first field with a problem, or else why the numbers give none.
+    // The live region says the verdict once typing pauses, with its reason.
     function say() {
-      let reason = "";
-      if (view.verdict === "invalid") {
-        const field = fields.find(({ answer }) => view[`${answer}Problem`] !== "");
-        reason = field ? ` The ${field.spoken}: ${view[`${field.answer}Problem`]}.` : ` ${view.explanation}`;
-      }
-      sayVerdict(`${view.statusLine}${reason}`);
+      sayVerdict(view.spoken);
     }
 
     let pause;

@@ -16,9 +16,14 @@ extern "C" {
 // `capacity` bytes at `answer`, with no NUL, and returns its length; 0 when
 // the text does not fit, which is never cut short. Its members:
 // - "verdict": "none" while a field holds no text, else "result" or "invalid";
-// - texts, "" where there is nothing to say: "statusLine" (the console's last
-//   line), "oldShiftProblem", "ramFrequencyProblem", "speedoProblem",
-//   "explanation" (why three numbers give no result), "band", "speedoRange";
+// - "statusLine", the console's last line, and "newShift", its number;
+// - "problems" and "readings", each an object with a text for "oldShift",
+//   "ramFrequency" and "speedo": what stops the field from holding a number,
+//   and how a number not written in plain decimal was read;
+// - texts, "" where there is nothing to say: "spoken" (the line and its
+//   reason as one sentence), "explanation" (why three numbers give no
+//   result), "band", "speedoRange", and "oldSum" and "newSum" (how each
+//   shift gives its voltage on its table);
 // - numbers, null where there is none: "row" (the band's, counted from 0),
 //   "processId", "oldVoltage", "newVoltage".
 std::uint32_t DescribeAnswers(const char* fields, std::uint32_t oldShiftLength,

@@ -133,6 +133,8 @@ const hexText = (hex) => Buffer.from(hex, "hex").toString("latin1");
 const named = (answers) => JSON.stringify(answers.map((answer) => answer
   .replace(/(.)\1{19,}/gs, (run, character) => `${character}…(${run.length} times)`)));
 const fieldIds = ["old-shift", "ram-freq", "speedo"];
+// A field's problem where text follows its number.
+const wholeAnswer = (quoted) => `text after the number: \u201c${quoted}\u201d; a field takes one whole answer, its number alone`;
 const fileUrl = () => pathToFileURL(join(resolve(siteDir), "index.html")).href;
 
 // Everything the page shows of a verdict: each field's problem text and
@@ -185,8 +187,8 @@ const checks = {
       const cases = [
         { answers: ["3", "800", "1708"], status: "New dvb table shift: 3" },
         { answers: ["", "800", "1708"], status: "", problem: ["#old-shift-problem", "no number"] },
-        { answers: ["3", "800 1708", "1708"], status: invalid, problem: ["#ram-freq-problem", "text after the number"] },
-        { answers: ["3", "800MHz", "1708"], status: invalid, problem: ["#ram-freq-problem", "text after the number"] },
+        { answers: ["3", "800 1708", "1708"], status: invalid, problem: ["#ram-freq-problem", wholeAnswer("1708")] },
+        { answers: ["3", "800MHz", "1708"], status: invalid, problem: ["#ram-freq-problem", wholeAnswer("MHz")] },
         { answers: ["  3 ", "\t800  ", " 1708"], status: "New dvb table shift: 3" },
         { answers: ["3", "800", "99999999999"], status: invalid, problem: ["#speedo-problem", "beyond 32 bits"] },
         { answers: ["-0x3", "3200", "1597"], status: "New dvb table shift: -13" },
@@ -838,6 +840,7 @@ const checks = {
   async multibyte_fields(url) {
     await withPage(url, async (page) => {
       const invalid = "Invalid values!";
+      const octalNine = "text after the number: a leading 0 makes the number octal, and 9 is not an octal digit";
       const cases = [
         { answers: ["\u20ac".repeat(120000), "800", "1708"], problems: ["no number: the character \u20ac, U+20AC", "", ""] },
         { answers: ["3\u00e9", "800", "1708"], problems: ["text after the number: the character \u00e9, U+00E9", "", ""] },
@@ -845,6 +848,11 @@ const checks = {
         { answers: ["3", "800", "\uff11\uff17\uff10\uff18"], problems: ["", "", "no number: full-width digits (U+FF11), which are not the digits 0 to 9"] },
         { answers: ["3", "800", "1708\u00a0"], problems: ["", "", "text after the number: a no-break space, U+00A0"] },
         { answers: ["08", "800", "1708"], problems: ["text after the number: a leading 0 makes the number octal, and 8 is not an octal digit", "", ""] },
+        // Two fields together larger than the memory the core starts with.
+        { answers: ["\u00e9".repeat(300000), "\u00e9".repeat(300000), "1708"], problems: ["no number: the character \u00e9, U+00E9", "no number: the character \u00e9, U+00E9", ""] },
+        // Long problems before a character shown as itself: the answer
+        // written never reaches the fields' bytes.
+        { answers: ["09", "09", "1708\u00e9"], problems: [octalNine, octalNine, "text after the number: the character \u00e9, U+00E9"] },
       ];
       for (const c of cases) {
         const what = named(c.answers);
@@ -926,9 +934,9 @@ const checks = {
       { field: "ram-freq", keys: "2933", others: ["3", "", "1708"], lines: ["Invalid values!", "Invalid values!", "New dvb table shift: 3", "New dvb table shift: -3"],
         problem: "", said: "New dvb table shift: -3" },
       { field: "old-shift", keys: "3x", others: ["", "800", "1708"], lines: ["New dvb table shift: 3", "Invalid values!"],
-        problem: "text after the number", said: "Invalid values! The old dvb shift: text after the number." },
+        problem: wholeAnswer("x"), said: `Invalid values! The old dvb shift has ${wholeAnswer("x")}.` },
       { field: "ram-freq", keys: "100", others: ["3", "", "1708"], lines: ["Invalid values!", "Invalid values!", "Invalid values!"],
-        problem: "in no band: the lowest starts at 204 MHz", said: "Invalid values! The max ram freq: in no band: the lowest starts at 204 MHz." },
+        problem: "in no band: the lowest starts at 204 MHz", said: "Invalid values! The max ram freq is in no band: the lowest starts at 204 MHz." },
     ];
     for (const leave of [false, true]) {
       for (const c of cases) {
@@ -976,7 +984,7 @@ const checks = {
       }
       await page.focus("#old-shift");
       await page.keyboard.press("Tab");
-      expectEqual((await pageState(page)).problems[0], "text after the number", "3x, left: its problem");
+      expectEqual((await pageState(page)).problems[0], wholeAnswer("x"), "3x, left: its problem");
       await page.focus("#old-shift");
       await page.keyboard.press("Home");
       await page.keyboard.press("y");
