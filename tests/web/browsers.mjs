@@ -339,7 +339,9 @@ async function launchPuppeteer(engine, options) {
   const profile = mkdtempSync(join(tmpdir(), `dvb-shift-${engine}-`));
   let browser;
   if (engine === "chromium") {
-    // Background networking off: this machine refuses every connection but loopback.
+    // Background networking off: this machine refuses every connection but
+    // loopback. No back-forward cache: a page left and gone back to is
+    // loaded again from its address, the same in every run.
     const args = ["--disable-gpu", "--disable-background-networking", "--disable-component-update",
       "--disable-sync", "--no-first-run", "--disable-quic", "--hide-scrollbars",
       "--disable-features=BackForwardCache"];
@@ -352,6 +354,9 @@ async function launchPuppeteer(engine, options) {
     const prefs = {
       // Headless Firefox keeps room for a classic scrollbar beside the page.
       "ui.useOverlayScrollbars": 1,
+      // No page kept alive in the back-forward cache, as in Chromium:
+      // a page left and gone back to is loaded again from its address.
+      "browser.sessionhistory.max_total_viewers": 0,
       "layout.css.prefers-color-scheme.content-override": options.colorScheme === "dark" ? 0 : 1,
       "javascript.enabled": options.javaScriptEnabled !== false,
       "browser.shell.checkDefaultBrowser": false,
