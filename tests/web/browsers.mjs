@@ -222,7 +222,7 @@ class Page {
 const abilities = {
   chromium: { cdp: true, console: true, requests: true, printMedia: true, pdf: true, offline: true, scale: true },
   firefox: { cdp: false, console: true, requests: true, printMedia: false, pdf: true, offline: false, scale: true },
-  webkit: { cdp: false, console: true, requests: false, printMedia: false, pdf: false, offline: false, scale: false },
+  webkit: { cdp: false, console: false, requests: false, printMedia: false, pdf: false, offline: false, scale: false },
 };
 
 class PuppeteerPage extends Page {
@@ -430,16 +430,9 @@ class WebKitPage extends Page {
     };
   }
 
-  // The page's console as MiniBrowser writes it, a line each
-  // ("CONSOLE JS ERROR ..."); WebDriver has no log to ask.
-  on(event, handler) {
-    if (event === "console") {
-      this.consoleListeners.push((line) => {
-        const [, source, level, text] = line.match(/^CONSOLE (\S+) (\S+) (.*)$/) ?? [null, "", "LOG", line];
-        handler({ type: { ERROR: "error", WARN: "warn", WARNING: "warn" }[level] ?? level.toLowerCase(), text: `${source} ${text}` });
-      });
-    }
-  }
+  // WebKitWebDriver has no log, of the console or of requests, and tells
+  // of no page error: a check catches errors in the page instead.
+  on() {}
 
   // Commands go to the session's current window: this page's, and in it
   // its frame, where it has one. Switching windows leaves any frame.
@@ -618,23 +611,10 @@ async function launchWebKit(options) {
   const { xvfb, display } = await startXvfb();
   const port = await freePort();
   const profile = mkdtempSync(join(tmpdir(), "dvb-shift-webkit-"));
-  // MiniBrowser writes the page's console to its standard output, which
-  // is the driver's, where each message is a line.
-  const consoleListeners = [];
   // A process group of its own, so that the browser's processes end with it.
   const driver = spawn(findProgram("WEBKITWEBDRIVER", ["WebKitWebDriver"]), [`--port=${port}`],
-    { detached: true, stdio: ["ignore", "pipe", "pipe"], env: { MESA_SHADER_CACHE_DISABLE: "true", ...process.env, DISPLAY: display, HOME: profile, XDG_CACHE_HOME: join(profile, "cache"),
+    { detached: true, stdio: "ignore", env: { MESA_SHADER_CACHE_DISABLE: "true", ...process.env, DISPLAY: display, HOME: profile, XDG_CACHE_HOME: join(profile, "cache"),
       XDG_DATA_HOME: join(profile, "data"), XDG_CONFIG_HOME: join(profile, "config"), GTK_THEME: "Adwaita" } });
-  let pending = "";
-  driver.stdout.on("data", (data) => {
-    pending += data;
-    const lines = pending.split("\n");
-    pending = lines.pop();
-    for (const line of lines.filter((found) => found.startsWith("CONSOLE "))) {
-      consoleListeners.forEach((listener) => listener(line));
-    }
-  });
-  driver.stderr.on("data", () => {});
   const base = `http://127.0.0.1:${port}`;
   // The browser goes with its session; the driver and display after it,
   // and the profile once nothing writes there any more.
@@ -666,7 +646,7 @@ async function launchWebKit(options) {
     }
     // The browser named with its arguments: WebKitWebDriver waits forever
     // on arguments without a binary, and a binary must be told --automation.
-    const args = ["--automation", "--enable-write-console-messages-to-stdout=true"];
+    const args = ["--automation"];
     if (options.colorScheme === "dark") {
       args.push("--dark-mode");
     }
@@ -685,14 +665,12 @@ async function launchWebKit(options) {
     await session.send("POST", "/timeouts", { script: 60000, pageLoad: 30000 });
     const first = new WebKitPage(session, options, null);
     first.handle = await session.send("GET", "/window");
-    first.consoleListeners = consoleListeners;
     return {
       engine: "webkit",
       page: first,
       async newPage() {
         const { handle } = await session.send("POST", "/window/new", { type: "tab" });
         const page = new WebKitPage(session, options, handle);
-        page.consoleListeners = consoleListeners;
         return page;
       },
       async close() {

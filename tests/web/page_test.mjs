@@ -258,6 +258,9 @@ const checks = {
     const url = pathToFileURL(join(resolve(siteDir), "index.html")).href;
     await withPage(url, async (page) => {
       expectEqual(await statusFor(page, ["3", "800", "1708"]), "New dvb table shift: 3", "over file://");
+      if (!page.can.console) {
+        cannot("the console (its driver has no log), nor errors from disk, where no script of the test's runs first");
+      }
       await page.waitForTimeout(500);
     }, {
       prepare: (page) => page.on("console", (message) => failures.push(`console ${message.type}: ${message.text.slice(0, 300)}`)),
@@ -814,6 +817,9 @@ const checks = {
           navigator.serviceWorker.ready.then(() => true),
           new Promise((done) => setTimeout(() => done(false), 8000))]));
         expectEqual(registered, true, "a service worker is registered");
+        if (!page.can.console) {
+          cannot("the console (its driver has no log): errors are caught in the page, and what the policy blocks is reported to the host");
+        }
         await page.waitForTimeout(500);
       }, {
         host,
