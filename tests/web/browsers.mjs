@@ -511,7 +511,6 @@ class WebKitPage extends Page {
     }
   }
 
-
   async setViewport({ width, height }) {
     this.viewport = { width, height };
     await this.use();
