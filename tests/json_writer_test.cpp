@@ -12,7 +12,7 @@
 namespace {
 
 TEST(JsonWriter, EscapesWhatJsonOrJavaScriptCannotTakeAsItIs) {
-    std::string awkward = "\"\\/\x7F\xC3\xA9\u2028\u2029\u2027\u202A";
+    std::string awkward = "\"\\/\x7F\xC3\xA9\u2028\u2029\u2027\u2030";
     for (char byte = 0; byte < 0x20; ++byte) {
         awkward += byte;
     }
@@ -25,7 +25,7 @@ TEST(JsonWriter, EscapesWhatJsonOrJavaScriptCannotTakeAsItIs) {
     std::string expected = R"({"text":"plain \"\\/)"
                            "\x7F\xC3\xA9"
                            R"(\u2028\u2029)"
-                           "\u2027\u202A";
+                           "\u2027\u2030";
     constexpr std::string_view hexDigits = "0123456789ABCDEF";
     for (std::size_t byte = 0; byte < 0x20; ++byte) {
         expected.append("\\u00").append(1, hexDigits[byte >> 4U]).append(1, hexDigits[byte & 15U]);

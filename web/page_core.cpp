@@ -1,4 +1,5 @@
-// The page's questions answered in JSON: the fields judged, the verdict behind them, the tables.
+// The page's questions answered in JSON: the verdict on three fields, with
+// what lies behind it in a person's words, and the tables as drawn.
 #include "page_core.h"
 
 #include <algorithm>
@@ -66,20 +67,6 @@ void WriteSum(JsonWriter& json, std::int64_t tableVoltage, std::int64_t shift,
     WriteSigned(json, voltage);
 }
 
-// Why three numbers give no result, naming the answers involved.
-void WriteExplanation(JsonWriter& json, std::int32_t oldShift, std::int32_t ramFrequencyMhz,
-                      std::int32_t speedo, const ShiftConversion& conversion) {
-    if (conversion.oldVoltage == 0) {
-        json << "An old shift of " << oldShift << " takes the old table's voltage for "
-             << ramFrequencyMhz << " MHz and speedo " << speedo
-             << " to exactly 0, which is no voltage to carry over.";
-        return;
-    }
-    json << "An old shift of " << oldShift << " at " << ramFrequencyMhz << " MHz and speedo "
-         << speedo << " needs a new shift of " << conversion.exactNewShift
-         << ", beyond the 32 bits a shift is carried in.";
-}
-
 // The lowest frequency of a table row in MHz, as exact as the table has it.
 void WriteFromMhz(JsonWriter& json, std::uint32_t khz) {
     json << khz / 1000;
@@ -123,104 +110,126 @@ constexpr FieldNames FieldNamesInOrder[] = {
     {"ramFrequency", "The max ram freq "},
     {"speedo", "The soc speedo "},
 };
+constexpr std::size_t RamFrequencyField = 1;
 
-}  // namespace
-
-extern "C" {
-
-std::uint32_t DescribeAnswers(const char* fields, std::uint32_t oldShiftLength,
-                              std::uint32_t ramFrequencyLength, std::uint32_t speedoLength,
-                              char* answer, std::uint32_t capacity) {
-    const std::string_view texts[3] = {
-        std::string_view(fields, oldShiftLength),
-        std::string_view(fields + oldShiftLength, ramFrequencyLength),
-        std::string_view(fields + oldShiftLength + ramFrequencyLength, speedoLength),
-    };
-    const Field read[3] = {ReadField(texts[0]), ReadField(texts[1]), ReadField(texts[2])};
-    const Field& oldShift = read[0];
-    const Field& ramFrequency = read[1];
-    const Field& speedo = read[2];
-    const bool everyFieldHoldsText = !texts[0].empty() && !texts[1].empty() && !texts[2].empty();
-
+// Everything an answer tells, found before a word of it is written.
+struct Verdict {
+    Field fields[3];
+    bool everyFieldHoldsText = false;
     // The band needs the frequency alone, and the speedo range the speedo:
     // each shows before the other answers are numbers.
     std::optional<std::uint32_t> processId;
-    if (speedo.reading == FieldReading::Number) {
-        processId = GetProcessId(static_cast<std::uint32_t>(speedo.value));
-    }
     std::optional<std::uint32_t> row;
-    if (ramFrequency.reading == FieldReading::Number) {
-        row = FindBand(ramFrequency.value);
-    }
+    bool noBand = false;
     std::optional<ShiftConversion> conversion;
-    if (oldShift.reading == FieldReading::Number && row && processId) {
-        conversion = ExplainShift(oldShift.value, ramFrequency.value, speedo.value);
-    }
-    const std::optional<std::int32_t> newShift =
-        conversion ? conversion->newShift : std::optional<std::int32_t>{};
-    const bool noBand = ramFrequency.reading == FieldReading::Number && !row;
+    std::optional<std::int32_t> newShift;
+};
 
-    JsonWriter json(answer, capacity);
-    const auto writeProblem = [&](std::size_t at, Phrasing phrasing) {
-        WriteFieldProblem(json, read[at], phrasing);
-        if (at == 1 && noBand) {
-            WriteNoBand(json, ramFrequency.value, phrasing);
-        }
-    };
-    const auto hasProblem = [&](std::size_t at) {
-        return read[at].reading != FieldReading::Number || (at == 1 && noBand);
-    };
-    json.BeginObject();
-    json.TextMember("verdict", [&] {
-        json << (!everyFieldHoldsText ? Literal("none")
-                 : newShift           ? Literal("result")
-                                      : Literal("invalid"));
-    });
-    const ResultLine statusLine = MakeResultLine(newShift);
-    const auto writeStatusLine = [&] {
-        if (everyFieldHoldsText) {
-            json << Escaped{statusLine.text};
-        }
-    };
-    json.TextMember("statusLine", writeStatusLine);
-    json.NumberMember("newShift", newShift);
-    json.Name("problems");
-    json.BeginObject();
-    for (std::size_t at = 0; at < 3; ++at) {
-        json.TextMember(FieldNamesInOrder[at].answer, [&] { writeProblem(at, Phrasing::Note); });
+Verdict Judge(const std::string_view (&texts)[3]) {
+    Verdict verdict;
+    for (std::size_t field = 0; field < std::size(texts); ++field) {
+        verdict.fields[field] = ReadField(texts[field]);
     }
-    json.EndObject();
-    json.Name("readings");
-    json.BeginObject();
-    for (std::size_t at = 0; at < 3; ++at) {
-        json.TextMember(FieldNamesInOrder[at].answer, [&] { WriteFieldReading(json, read[at]); });
+    const auto& [oldShift, ramFrequency, speedo] = verdict.fields;
+    verdict.everyFieldHoldsText = !texts[0].empty() && !texts[1].empty() && !texts[2].empty();
+    if (speedo.reading == FieldReading::Number) {
+        verdict.processId = GetProcessId(static_cast<std::uint32_t>(speedo.value));
     }
-    json.EndObject();
-    // Said once typing pauses: the line, and for an invalid one its reason,
-    // the first field's problem or else why the numbers give none.
-    json.TextMember("spoken", [&] {
-        writeStatusLine();
-        if (!everyFieldHoldsText || newShift) {
+    if (ramFrequency.reading == FieldReading::Number) {
+        verdict.row = FindBand(ramFrequency.value);
+        verdict.noBand = !verdict.row;
+    }
+    if (oldShift.reading == FieldReading::Number && verdict.row && verdict.processId) {
+        verdict.conversion = ExplainShift(oldShift.value, ramFrequency.value, speedo.value);
+        verdict.newShift = verdict.conversion->newShift;
+    }
+    return verdict;
+}
+
+bool HasProblem(const Verdict& verdict, std::size_t field) {
+    return verdict.fields[field].reading != FieldReading::Number ||
+           (field == RamFrequencyField && verdict.noBand);
+}
+
+void WriteProblem(JsonWriter& json, const Verdict& verdict, std::size_t field, Phrasing phrasing) {
+    WriteFieldProblem(json, verdict.fields[field], phrasing);
+    if (field == RamFrequencyField && verdict.noBand) {
+        WriteNoBand(json, verdict.fields[field].value, phrasing);
+    }
+}
+
+// Why three numbers give no result, naming the answers involved.
+void WriteExplanation(JsonWriter& json, const Verdict& verdict) {
+    if (!verdict.conversion || verdict.newShift) {
+        return;
+    }
+    const auto& [oldShift, ramFrequency, speedo] = verdict.fields;
+    if (verdict.conversion->oldVoltage == 0) {
+        json << "An old shift of " << oldShift.value << " takes the old table's voltage for "
+             << ramFrequency.value << " MHz and speedo " << speedo.value
+             << " to exactly 0, which is no voltage to carry over.";
+        return;
+    }
+    json << "An old shift of " << oldShift.value << " at " << ramFrequency.value
+         << " MHz and speedo " << speedo.value << " needs a new shift of "
+         << verdict.conversion->exactNewShift << ", beyond the 32 bits a shift is carried in.";
+}
+
+void WriteStatusLine(JsonWriter& json, const Verdict& verdict) {
+    if (verdict.everyFieldHoldsText) {
+        json << Escaped{MakeResultLine(verdict.newShift).text};
+    }
+}
+
+// Said once typing pauses: the line, and for an invalid one its reason,
+// the first field's problem or else why the numbers give none.
+void WriteSpoken(JsonWriter& json, const Verdict& verdict) {
+    WriteStatusLine(json, verdict);
+    if (!verdict.everyFieldHoldsText || verdict.newShift) {
+        return;
+    }
+    for (std::size_t field = 0; field < std::size(FieldNamesInOrder); ++field) {
+        if (HasProblem(verdict, field)) {
+            json << " " << FieldNamesInOrder[field].spoken;
+            WriteProblem(json, verdict, field, Phrasing::Sentence);
+            json << ".";
             return;
         }
-        for (std::size_t at = 0; at < 3; ++at) {
-            if (hasProblem(at)) {
-                json << " " << FieldNamesInOrder[at].spoken;
-                writeProblem(at, Phrasing::Sentence);
-                json << ".";
-                return;
-            }
-        }
-        if (conversion) {
-            json << " ";
-            WriteExplanation(json, oldShift.value, ramFrequency.value, speedo.value, *conversion);
-        }
+    }
+    json << " ";
+    WriteExplanation(json, verdict);
+}
+
+// A text for each field, by its name.
+template <typename WriteText>
+void WriteByField(JsonWriter& json, Literal name, WriteText writeText) {
+    json.Name(name);
+    json.BeginObject();
+    for (std::size_t field = 0; field < std::size(FieldNamesInOrder); ++field) {
+        json.TextMember(FieldNamesInOrder[field].answer, [&] { writeText(field); });
+    }
+    json.EndObject();
+}
+
+void WriteAnswer(JsonWriter& json, const Verdict& verdict) {
+    const std::optional<std::uint32_t>& row = verdict.row;
+    const std::optional<std::uint32_t>& processId = verdict.processId;
+    const std::optional<ShiftConversion>& conversion = verdict.conversion;
+    const std::optional<std::int32_t>& newShift = verdict.newShift;
+    json.BeginObject();
+    json.TextMember("verdict", [&] {
+        json << (!verdict.everyFieldHoldsText ? Literal("none")
+                 : newShift                   ? Literal("result")
+                                              : Literal("invalid"));
     });
-    json.TextMember("explanation", [&] {
-        if (conversion && !newShift) {
-            WriteExplanation(json, oldShift.value, ramFrequency.value, speedo.value, *conversion);
-        }
-    });
+    json.TextMember("statusLine", [&] { WriteStatusLine(json, verdict); });
+    json.NumberMember("newShift", newShift);
+    WriteByField(json, "problems",
+                 [&](std::size_t field) { WriteProblem(json, verdict, field, Phrasing::Note); });
+    WriteByField(json, "readings",
+                 [&](std::size_t field) { WriteFieldReading(json, verdict.fields[field]); });
+    json.TextMember("spoken", [&] { WriteSpoken(json, verdict); });
+    json.TextMember("explanation", [&] { WriteExplanation(json, verdict); });
     json.TextMember("band", [&] {
         if (row) {
             WriteBand(json, *row);
@@ -239,7 +248,7 @@ std::uint32_t DescribeAnswers(const char* fields, std::uint32_t oldShiftLength,
                       newShift ? std::optional{conversion->newVoltage} : std::nullopt);
     json.TextMember("oldSum", [&] {
         if (conversion) {
-            WriteSum(json, oldDvbTable[*row].voltages[*processId], oldShift.value,
+            WriteSum(json, oldDvbTable[*row].voltages[*processId], verdict.fields[0].value,
                      conversion->oldVoltage);
         }
     });
@@ -250,6 +259,22 @@ std::uint32_t DescribeAnswers(const char* fields, std::uint32_t oldShiftLength,
         }
     });
     json.EndObject();
+}
+
+}  // namespace
+
+extern "C" {
+
+std::uint32_t DescribeAnswers(const char* fields, std::uint32_t oldShiftLength,
+                              std::uint32_t ramFrequencyLength, std::uint32_t speedoLength,
+                              char* answer, std::uint32_t capacity) {
+    const std::string_view texts[3] = {
+        std::string_view(fields, oldShiftLength),
+        std::string_view(fields + oldShiftLength, ramFrequencyLength),
+        std::string_view(fields + oldShiftLength + ramFrequencyLength, speedoLength),
+    };
+    JsonWriter json(answer, capacity);
+    WriteAnswer(json, Judge(texts));
     return json.Length();
 }
 
