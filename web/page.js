@@ -1,5 +1,5 @@
 //# allFunctionsCalledOnLoad
-// The line above asks V8 to compile every function here with the script: all of them run at load.
+// The line above asks V8 to compile every function here with the script: most run at load, the rest at the first keystroke.
 // Draws the page from what the core says: each field's problem once the
 // field is left or typing pauses, the console's line at every keystroke,
 // what lies behind it and the two tables; and says the verdict with its
@@ -138,121 +138,141 @@
     };
   }
 
-  function start(core) {
-    putInPlace("live-parts");
-    byId("no-wasm-part").remove();
-    takeNumberWholeOnDoubleClick(byId("new-shift"));
-    // Each field's id, which is also its name in the link, and its name in
-    // the core; whether it has been typed
-    // in (or filled from the link), and whether its problem is due: once
-    // the field is left or typing pauses, not at each keystroke.
+  // What the page keeps between events: each field (its id, which is also
+  // its name in the link, and its name in the core; whether it has been
+  // typed in or filled from the link; whether its problem is due, as it is
+  // once the field is left or typing pauses; the problem it shows), the
+  // core's view of the answers, and the pause in typing.
+  function pageOver(core) {
     const fields = [
       { id: "old-shift", answer: "oldShift" },
       { id: "ram-freq", answer: "ramFrequency" },
       { id: "speedo", answer: "speedo" },
     ].map((field) => ({ ...field, input: byId(field.id), showProblem: shownText(`${field.id}-problem`),
       typedIn: false, due: true, problem: "" }));
-    const showResult = resultLine();
-    const showExplanation = shownText("explanation");
-    const sayVerdict = shownText("verdict");
-    const answers = {};
-    let view;
+    return {
+      core, fields, answers: {}, view: null, showResult: resultLine(), showExplanation: shownText("explanation"),
+      sayVerdict: shownText("verdict"), pause: undefined,
+    };
+  }
 
-    function update() {
-      for (const { answer, input } of fields) {
-        answers[answer] = input.value;
+  // A field's problem shows once it is due. A problem already shown
+  // follows the text at once, so that it goes as soon as the text is fixed;
+  // a new one waits.
+  function showProblem(field, problem) {
+    const shown = field.typedIn && (field.due || field.problem !== "") ? problem : "";
+    if (field.problem !== shown) {
+      if ((field.problem === "") !== (shown === "")) {
+        field.input.setAttribute("aria-invalid", String(shown !== ""));
       }
-      view = core.describe(answers);
-      for (const field of fields) {
-        // A problem already shown follows the text at once, so that it
-        // goes as soon as the text is fixed; a new one waits.
-        const problem = view.problems[field.answer];
-        const shown = field.typedIn && (field.due || field.problem !== "") ? problem : "";
-        if (field.problem !== shown) {
-          if ((field.problem === "") !== (shown === "")) {
-            field.input.setAttribute("aria-invalid", String(shown !== ""));
-          }
-          field.problem = shown;
-          field.showProblem(shown);
-        }
-      }
-      showResult(view);
-      showExplanation(view.explanation);
-      drawDetails(view);
-      markChosen(view.row ?? -1, view.processId ?? -1);
+      field.problem = shown;
+      field.showProblem(shown);
     }
+  }
 
-    // The live region says the verdict once typing pauses, with its reason.
-    function say() {
-      sayVerdict(view.spoken);
+  // Asks the core about the fields' texts and draws what it says.
+  function update(page) {
+    for (const { answer, input } of page.fields) {
+      page.answers[answer] = input.value;
     }
-
-    let pause;
-    function typingPaused() {
-      for (const field of fields) {
-        field.due = true;
-      }
-      update();
-      say();
+    const view = page.core.describe(page.answers);
+    page.view = view;
+    for (const field of page.fields) {
+      showProblem(field, view.problems[field.answer]);
     }
+    page.showResult(view);
+    page.showExplanation(view.explanation);
+    drawDetails(view);
+    markChosen(view.row ?? -1, view.processId ?? -1);
+  }
 
-    // A link names the answers it carries: the others are emptied, so that
-    // a link opened over another, or Back to a bare address, shows exactly
-    // the answers of its address.
-    function fillFromLink() {
-      const link = new URLSearchParams(location.hash.slice(1));
-      for (const field of fields) {
-        field.input.value = link.get(field.id) ?? "";
-        field.typedIn = link.has(field.id);
-        field.due = true;
-      }
-      update();
-      say();
+  // The live region says the verdict once typing pauses, with its reason.
+  function say(page) {
+    page.sayVerdict(page.view.spoken);
+  }
+
+  function typingPaused(page) {
+    for (const field of page.fields) {
+      field.due = true;
     }
+    update(page);
+    say(page);
+  }
 
-    // The link: the three answers in the fragment, as URLSearchParams writes
-    // them; an address longer than browsers open is not written, and the
-    // address then carries no answers.
-    function keepInLink() {
-      const link = new URLSearchParams(fields.map(({ id, input }) => [id, input.value]));
-      let fragment = fields.some(({ input }) => input.value !== "") ? `#${link}` : "";
-      if (location.href.length - location.hash.length + fragment.length > longestLink) {
-        fragment = "";
-      }
-      if (location.hash !== fragment) {
-        history.replaceState(null, "", `${location.pathname}${location.search}${fragment}`);
-      }
+  // A keystroke: the line follows it at once, and the pause is counted
+  // again from this key.
+  function typed(page, field) {
+    field.typedIn = true;
+    field.due = false;
+    clearTimeout(page.pause);
+    page.pause = setTimeout(() => typingPaused(page), pauseMs);
+    update(page);
+  }
+
+  // The link: the three answers in the fragment, as URLSearchParams writes
+  // them, after the address's own path and query; an address longer than
+  // browsers open is not written, and the address then carries no answers.
+  function keepInLink(page) {
+    const { fields } = page;
+    const link = new URLSearchParams(fields.map(({ id, input }) => [id, input.value]));
+    let fragment = fields.some(({ input }) => input.value !== "") ? `#${link}` : "";
+    if (location.href.length - location.hash.length + fragment.length > longestLink) {
+      fragment = "";
     }
+    if (location.hash !== fragment) {
+      history.replaceState(null, "", `${location.pathname}${location.search}${fragment}`);
+    }
+  }
 
+  // A field left shows its problem, and the link takes the answers: writing
+  // the address costs more than answering a keystroke, and browsers
+  // throttle a page that rewrites it too often.
+  function left(page, field) {
+    field.due = true;
+    update(page);
+    keepInLink(page);
+  }
+
+  // A link names the answers it carries: the others are emptied, so that
+  // a link opened over another, or Back to a bare address, shows exactly
+  // the answers of its address.
+  function fillFromLink(page) {
+    const link = new URLSearchParams(location.hash.slice(1));
+    for (const field of page.fields) {
+      field.input.value = link.get(field.id) ?? "";
+      field.typedIn = link.has(field.id);
+      field.due = true;
+    }
+    update(page);
+  }
+
+  function start(core) {
+    putInPlace("live-parts");
+    byId("no-wasm-part").remove();
+    takeNumberWholeOnDoubleClick(byId("new-shift"));
+    const page = pageOver(core);
     // The link takes the answers once a field is left (the change event),
     // when the page loses focus (to the address bar, say) and when it is
-    // left: writing the address costs more than answering a keystroke, and
-    // browsers throttle a page that rewrites it too often.
-    for (const field of fields) {
-      field.input.addEventListener("input", () => {
-        field.typedIn = true;
-        field.due = false;
-        clearTimeout(pause);
-        pause = setTimeout(typingPaused, pauseMs);
-        update();
-      });
-      field.input.addEventListener("change", () => {
-        field.due = true;
-        update();
-        keepInLink();
-      });
+    // left.
+    for (const field of page.fields) {
+      field.input.addEventListener("input", () => typed(page, field));
+      field.input.addEventListener("change", () => left(page, field));
     }
-    window.addEventListener("blur", keepInLink);
-    window.addEventListener("pagehide", keepInLink);
+    window.addEventListener("blur", () => keepInLink(page));
+    window.addEventListener("pagehide", () => keepInLink(page));
     document.addEventListener("submit", (event) => event.preventDefault());
-    window.addEventListener("hashchange", fillFromLink);
-    fillFromLink();
+    window.addEventListener("hashchange", () => {
+      fillFromLink(page);
+      say(page);
+    });
+    fillFromLink(page);
+    say(page);
     document.documentElement.setAttribute("data-ready", "true");
     // The engine runs this code much faster the third time than the second,
     // and the first keystroke would be its second run. So once the page is
     // painted it answers what it holds once more: nothing changed, nothing
     // is drawn.
-    afterFirstPaint(update);
+    afterFirstPaint(() => update(page));
   }
 
   let core;

@@ -374,6 +374,13 @@ const checks = {
           }
         }));
       }
+      // Boxes side by side stand at one height, however their labels wrap.
+      const inputs = [...document.querySelectorAll("#answers input")].map((input) => input.getBoundingClientRect());
+      inputs.forEach((a, i) => inputs.slice(i + 1).forEach((b, j) => {
+        if (a.top < b.bottom && b.top < a.bottom && Math.abs(a.top - b.top) > 0.5) {
+          found.push(`the boxes of fields #${i} and #${i + j + 1} side by side, ${Math.abs(a.top - b.top)} px apart in height`);
+        }
+      }));
       return found;
     });
     await withPage(url, async (page) => {
