@@ -1,11 +1,11 @@
 //# allFunctionsCalledOnLoad
 // The line above asks V8 to compile every function here with the script: most run at load, the rest at the first keystroke.
 // Draws the page from what the core says: each field's problem once the
-// field is left or typing pauses, the console's line at every keystroke,
-// what lies behind it and the two tables; and says the verdict with its
-// reason once typing pauses. The answers also live in the address's
-// fragment, so that a link carries them. Nothing here judges an answer:
-// core.js asks the core.
+// field is left or typing pauses; at every keystroke the console's line,
+// how each number was read, what lies behind the line and its cells in the
+// two tables; and says the core's sentence for the verdict once typing
+// pauses. The answers also live in the address's fragment, so that a link
+// carries them. Nothing here judges an answer: core.js asks the core.
 "use strict";
 
 (() => {
@@ -106,16 +106,18 @@
     };
   }
   const details = {
+    readings: shownDetail("readings"),
     band: shownDetail("band"),
     speedoRange: shownDetail("speedo-range"),
-    oldVoltage: shownDetail("old-voltage"),
-    newVoltage: shownDetail("new-voltage"),
+    oldSum: shownDetail("old-sum"),
+    newSum: shownDetail("new-sum"),
   };
-  function drawDetails(view) {
+  function drawDetails(view, fields) {
+    details.readings(fields.map(({ answer }) => view.readings[answer]).filter((reading) => reading !== "").join("\n"));
     details.band(view.band);
     details.speedoRange(view.processId === null ? "" : `${view.processId} (speedo ${view.speedoRange})`);
-    details.oldVoltage(view.oldVoltage === null ? "" : `voltage ${view.oldVoltage}`);
-    details.newVoltage(view.newVoltage === null ? "" : `voltage ${view.newVoltage}`);
+    details.oldSum(view.oldSum);
+    details.newSum(view.newSum);
   }
 
   // The result line as the console writes it, its number (with its sign)
@@ -142,25 +144,27 @@
   // its name in the link, and its name in the core; whether it has been
   // typed in or filled from the link; whether its problem is due, as it is
   // once the field is left or typing pauses; the problem it shows), the
-  // core's view of the answers, and the pause in typing.
+  // core's view of the answers, what the live region last said, and the
+  // two timers: the pause in typing, and the spoken verdict's stay.
   function pageOver(core) {
     const fields = [
       { id: "old-shift", answer: "oldShift" },
       { id: "ram-freq", answer: "ramFrequency" },
       { id: "speedo", answer: "speedo" },
     ].map((field) => ({ ...field, input: byId(field.id), showProblem: shownText(`${field.id}-problem`),
-      typedIn: false, due: true, problem: "" }));
+      showReading: shownText(`${field.id}-reading`), typedIn: false, due: true, problem: "" }));
     return {
       core, fields, answers: {}, view: null, showResult: resultLine(), showExplanation: shownText("explanation"),
-      sayVerdict: shownText("verdict"), pause: undefined,
+      sayVerdict: shownText("verdict"), said: "", pause: undefined, spokenStay: undefined,
     };
   }
 
-  // A field's problem shows once it is due. A problem already shown
-  // follows the text at once, so that it goes as soon as the text is fixed;
-  // a new one waits.
+  // A field's problem shows once it is due. Until then a problem already
+  // shown stays while it still holds and goes as soon as it no longer
+  // does; a new one waits, even in another's place, so that half a number
+  // typed is not called wrong.
   function showProblem(field, problem) {
-    const shown = field.typedIn && (field.due || field.problem !== "") ? problem : "";
+    const shown = field.typedIn && (field.due || problem === field.problem) ? problem : "";
     if (field.problem !== shown) {
       if ((field.problem === "") !== (shown === "")) {
         field.input.setAttribute("aria-invalid", String(shown !== ""));
@@ -170,7 +174,9 @@
     }
   }
 
-  // Asks the core about the fields' texts and draws what it says.
+  // Asks the core about the fields' texts and draws what it says. How a
+  // number was read shows at once, as the line does: it tells why the line
+  // says what it says.
   function update(page) {
     for (const { answer, input } of page.fields) {
       page.answers[answer] = input.value;
@@ -179,16 +185,27 @@
     page.view = view;
     for (const field of page.fields) {
       showProblem(field, view.problems[field.answer]);
+      field.showReading(view.readings[field.answer]);
     }
     page.showResult(view);
     page.showExplanation(view.explanation);
-    drawDetails(view);
+    drawDetails(view, page.fields);
     markChosen(view.row ?? -1, view.processId ?? -1);
   }
 
-  // The live region says the verdict once typing pauses, with its reason.
+  // The live region says the core's sentence for the verdict, once, when it
+  // is new. Once said it leaves the region again, since the page shows the
+  // line and its reason: a screen reader reading the page through, like a
+  // copy of it, then meets them once. The stay is long enough for a screen
+  // reader that queues the sentence behind other speech.
+  const spokenStayMs = 5000;
   function say(page) {
-    page.sayVerdict(page.view.spoken);
+    if (page.view.spoken !== page.said) {
+      page.said = page.view.spoken;
+      page.sayVerdict(page.said);
+      clearTimeout(page.spokenStay);
+      page.spokenStay = setTimeout(() => page.sayVerdict(""), spokenStayMs);
+    }
   }
 
   function typingPaused(page) {
@@ -199,13 +216,16 @@
     say(page);
   }
 
-  // A keystroke: the line follows it at once, and the pause is counted
-  // again from this key.
+  // A keystroke: the line follows it at once; the pause is counted again
+  // from this key; a verdict still in the live region is no longer the
+  // line's, and goes.
   function typed(page, field) {
     field.typedIn = true;
     field.due = false;
     clearTimeout(page.pause);
     page.pause = setTimeout(() => typingPaused(page), pauseMs);
+    clearTimeout(page.spokenStay);
+    page.sayVerdict("");
     update(page);
   }
 
@@ -246,6 +266,29 @@
     update(page);
   }
 
+  // The answers the page opens with: their verdict stands on the page as it
+  // is first read, and a live region's first text is not announced, so it
+  // is taken as said rather than met twice.
+  function openLink(page) {
+    fillFromLink(page);
+    page.said = page.view.spoken;
+  }
+
+  // Enter does what the phone's key says (enterkeyhint): on to the next
+  // field, and from the last one out of the form, as leaving a field does.
+  function enterPressed(page, field, event) {
+    if (event.key !== "Enter" || event.isComposing) {
+      return;
+    }
+    event.preventDefault();
+    const next = page.fields[page.fields.indexOf(field) + 1];
+    if (next) {
+      next.input.focus();
+    } else {
+      field.input.blur();
+    }
+  }
+
   function start(core) {
     putInPlace("live-parts");
     byId("no-wasm-part").remove();
@@ -257,6 +300,7 @@
     for (const field of page.fields) {
       field.input.addEventListener("input", () => typed(page, field));
       field.input.addEventListener("change", () => left(page, field));
+      field.input.addEventListener("keydown", (event) => enterPressed(page, field, event));
     }
     window.addEventListener("blur", () => keepInLink(page));
     window.addEventListener("pagehide", () => keepInLink(page));
@@ -265,8 +309,7 @@
       fillFromLink(page);
       say(page);
     });
-    fillFromLink(page);
-    say(page);
+    openLink(page);
     document.documentElement.setAttribute("data-ready", "true");
     // The engine runs this code much faster the third time than the second,
     // and the first keystroke would be its second run. So once the page is

@@ -153,6 +153,62 @@ function pageState(page) {
   }, fieldIds);
 }
 
+// How long typing must pause before the page shows a new problem and says
+// the verdict, as page.js has it; and a wait that outlasts it.
+const pauseMs = 1000;
+const afterPause = pauseMs + 400;
+const sleep = (page, ms) => page.evaluate((wait) => new Promise((done) => setTimeout(done, wait)), ms);
+// Waits, up to `ms`, for `test` (run in the page with `arg`) to hold; gives
+// whether it did.
+async function waitUntil(page, test, arg, ms) {
+  for (const end = Date.now() + ms; !(await page.evaluate(test, arg)); await sleep(page, 50)) {
+    if (Date.now() > end) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Starts a record, in the page, of each keystroke that reached a field and
+// of each text the live region and the fields' problems came to hold, with
+// its time: window.timeline, as { what, text, at }.
+function recordTimeline(page) {
+  return page.evaluate((ids) => {
+    window.timeline = [];
+    const note = (what, text) => window.timeline.push({ what, text, at: performance.now() });
+    document.addEventListener("input", () => note("key", ""), true);
+    for (const element of [document.querySelector("[role=status]"), ...ids.map((id) => document.getElementById(`${id}-problem`))]) {
+      new MutationObserver(() => note(element.id, element.textContent))
+        .observe(element, { childList: true, characterData: true, subtree: true });
+    }
+  }, fieldIds);
+}
+// What the live region has said since the record started: each text it came to hold.
+const saidSoFar = (page) => page.evaluate(() => window.timeline
+  .filter(({ what, text }) => what === document.querySelector("[role=status]").id && text !== "").map(({ text }) => text));
+
+// The page as a screen reader reads it through: every text not hidden from
+// assistive technology (a text clipped to nothing, as a live region is, is
+// still read); and as select-all and copy takes it.
+const readThrough = (page) => page.evaluate(() => {
+  const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+  const texts = [];
+  while (walker.nextNode()) {
+    const element = walker.currentNode.parentElement;
+    if (!element.closest("[aria-hidden=true], script, noscript") && element.checkVisibility({ visibilityProperty: true })) {
+      texts.push(walker.currentNode.data);
+    }
+  }
+  return texts.join("");
+});
+const copied = (page) => page.evaluate(() => {
+  getSelection().selectAllChildren(document.body);
+  const text = getSelection().toString();
+  getSelection().removeAllRanges();
+  return text;
+});
+const timesIn = (text, part) => text.split(part).length - 1;
+
 const checks = {
   // Every console case whose answers stand one to a line, typed one to a field.
   async dialogue_cases(url) {
@@ -213,12 +269,15 @@ const checks = {
       // frequency in no band chooses no cell, names its reason at the
       // field, and still says the process id.
       const detailCases = [
-        { answers: ["2", "2666", "1600"], details: ["2666 to 2932 MHz", "1 (speedo 1598 to 1708)", "voltage 800", "voltage 800"], chosen: ["750", "825"] },
-        { answers: ["-31", "3200", "-1"], details: ["3200 to 4294967 MHz", "2 (speedo 1709 and above, or negative)", "voltage 0"], chosen: ["775", "1000"], explained: /-31.*3200 MHz.*speedo -1.*0/ },
-        { answers: ["0", "1331", "0"], details: ["204 to 1331 MHz", "0 (speedo 0 to 1597)", "voltage 637", "voltage 637"], chosen: ["637", "637"] },
-        { answers: ["0", "-1", "1800"], details: ["2 (speedo 1709 and above, or negative)"], chosen: [], noBand: true },
-        { answers: ["3", "100", "1708"], details: ["1 (speedo 1598 to 1708)"], chosen: [], noBand: true },
-        { answers: ["3", "4294968", "1708"], details: ["1 (speedo 1598 to 1708)"], chosen: [], noBand: true },
+        { answers: ["2", "2666", "1600"], details: ["Band: 2666 to 2932 MHz", "Process id: 1 (speedo 1598 to 1708)",
+          "Old shift on the old table: 750 + 2 × 25 = 800", "New shift on the new table: 825 − 1 × 25 = 800"], chosen: ["750", "825"] },
+        { answers: ["-31", "3200", "-1"], details: ["Band: 3200 to 4294967 MHz", "Process id: 2 (speedo 1709 and above, or negative)",
+          "Old shift on the old table: 775 − 31 × 25 = 0"], chosen: ["775", "1000"], explained: /-31.*3200 MHz.*speedo -1.*0/ },
+        { answers: ["0", "1331", "0"], details: ["Band: 204 to 1331 MHz", "Process id: 0 (speedo 0 to 1597)",
+          "Old shift on the old table: 637 + 0 × 25 = 637", "New shift on the new table: 637 + 0 × 25 = 637"], chosen: ["637", "637"] },
+        { answers: ["0", "-1", "1800"], details: ["Process id: 2 (speedo 1709 and above, or negative)"], chosen: [], noBand: true },
+        { answers: ["3", "100", "1708"], details: ["Process id: 1 (speedo 1598 to 1708)"], chosen: [], noBand: true },
+        { answers: ["3", "4294968", "1708"], details: ["Process id: 1 (speedo 1598 to 1708)"], chosen: [], noBand: true },
       ];
       for (const c of detailCases) {
         await statusFor(page, c.answers);
@@ -231,7 +290,8 @@ const checks = {
           const rowMarked = (row) => [...row.cells].every((cell) => background(cell) !== background(row.closest("table")));
           const tables = [...document.querySelectorAll("#tables table")];
           return {
-            details: [...document.querySelectorAll("#details dd:not([hidden])")].map((item) => item.textContent),
+            details: [...document.querySelectorAll("#details dd:not([hidden])")]
+              .map((item) => `${item.previousElementSibling.textContent}: ${item.textContent}`),
             chosen: tables.flatMap((table) => [...table.querySelectorAll("td")]
               .filter((cell) => background(cell) !== background(cell.parentElement.cells[0]))
               .map((cell) => ({ text: cell.textContent, current: cell.getAttribute("aria-current"), rowChosen: rowMarked(cell.parentElement) }))),
@@ -291,9 +351,9 @@ const checks = {
             failures.push(`${colorScheme}, ${state.what}: ${violation}`);
           }
         }
-        // A screen reader gives each field's problem with the field, as the
-        // browser's accessibility tree describes it.
-        await statusFor(page, ["3x", "abc", "17x"]);
+        // A screen reader gives each field's problem and how its number was
+        // read with the field, as the browser's accessibility tree describes it.
+        await statusFor(page, ["3x", "0x320", "17x"]);
         let described;
         if (page.can.cdp) {
           const { nodes } = await (await page.cdp()).send("Accessibility.getFullAXTree");
@@ -303,7 +363,9 @@ const checks = {
           described = await page.evaluate(() => [...document.querySelectorAll("input")].map((input) => (input.getAttribute("aria-describedby") ?? "")
             .split(/\s+/).map((id) => document.getElementById(id)?.textContent.trim() ?? "").join(" ").trim()));
         }
-        expectEqual(JSON.stringify(described), JSON.stringify((await pageState(page)).problems), `${colorScheme}: each field described by its problem`);
+        const { problems } = await pageState(page);
+        expectEqual(JSON.stringify(described), JSON.stringify([problems[0], "0x320 is 800, hexadecimal", problems[2]]),
+          `${colorScheme}: each field described by its problem or its reading`);
       }, { options: { colorScheme } });
     }
   },
@@ -425,7 +487,8 @@ const checks = {
 
   // A first visit judges nothing: no field is marked and no verdict shows
   // until a field is typed in and left, and no status until all three hold
-  // text.
+  // text. The page speaks in its own terms, of no console program that a
+  // visitor may never have met.
   async first_visit(url) {
     const cases = [
       { typed: {}, marked: [], problemsShown: [], status: "" },
@@ -450,6 +513,8 @@ const checks = {
         if (c.status === "") {
           expectEqual(state.explanation, "", `${what}: explanation`);
         }
+        const ofConsole = await page.evaluate(() => document.body.innerText.match(/[^.]*\bconsole\b[^.]*/i)?.[0] ?? "");
+        expectEqual(ofConsole, "", `${what}: the page speaks of the console`);
       });
     }
   },
@@ -989,19 +1054,182 @@ const checks = {
         });
       }
     }
-    // A problem already shown follows the text at once: a keystroke that
-    // changes it shows the new one without waiting for a pause.
-    await withPage(url, async (page) => {
-      for (const [index, id] of fieldIds.entries()) {
-        await page.fill(`#${id}`, ["3x", "800", "1708"][index]);
+  },
+
+  // The verdict once: said once when typing pauses, and then held once in
+  // what a screen reader reads through and in what select-all and copy take,
+  // the line and the explanation of a zero voltage alike.
+  async verdict_once(url) {
+    const cases = [
+      { answers: ["-3", "800", "1708"], said: "New dvb table shift: -3" },
+      { answers: ["-31", "3200", "-1"], said: (explanation) => `Invalid values! ${explanation}` },
+      { answers: ["3", "100", "1708"], said: "Invalid values! The max ram freq is in no band: the lowest starts at 204 MHz." },
+    ];
+    // Opened from a link, the verdict stands on the page as it is first
+    // read, and the live region holds no second one.
+    await withPage(`${url}#old-shift=-3&ram-freq=800&speedo=1708`, async (page) => {
+      expectEqual(timesIn(await readThrough(page), "New dvb table shift: -3"), 1, "opened from a link: the verdict in the page read through");
+    });
+    for (const c of cases) {
+      const what = named(c.answers);
+      await withPage(url, async (page) => {
+        await recordTimeline(page);
+        for (const [index, id] of fieldIds.entries()) {
+          await page.fill(`#${id}`, c.answers[index]);
+        }
+        const saidAtAll = () => window.timeline.some(({ what: where, text }) => where === document.querySelector("[role=status]").id && text !== "");
+        expectEqual(await waitUntil(page, saidAtAll, null, 3 * pauseMs), true, `${what}: said once typing paused`);
+        const explanation = await page.textContent("#explanation");
+        const once = [await page.textContent("#result"), explanation].filter((text) => text !== "");
+        expectEqual(JSON.stringify(await saidSoFar(page)), JSON.stringify([typeof c.said === "string" ? c.said : c.said(explanation)]),
+          `${what}: what is said`);
+        for (const part of once) {
+          expectEqual(timesIn(await copied(page), part), 1, `${what}: "${part}" in what select-all copies`);
+        }
+        // Once said, the live region gives up its text, which the page shows.
+        expectEqual(await waitUntil(page, () => document.querySelector("[role=status]").textContent === "", null, 10000), true,
+          `${what}: the live region emptied once it has said the verdict`);
+        const read = await readThrough(page);
+        for (const part of once) {
+          expectEqual(timesIn(read, part), 1, `${what}: "${part}" in the page read through`);
+          expectEqual(timesIn(await copied(page), part), 1, `${what}: "${part}" in what select-all copies, later`);
+        }
+        await sleep(page, afterPause);
+        expectEqual((await saidSoFar(page)).length, 1, `${what}: said once`);
+      });
+    }
+  },
+
+  // A problem waits for the word: a new one shows once typing pauses or the
+  // field is left, even where another was showing, and so half a number is
+  // not called wrong; a shown problem that still holds stays as keys come,
+  // and one that no longer holds goes at once.
+  async new_problem_waits(url) {
+    const noBand = "in no band: the lowest starts at 204 MHz";
+    // Each step: the keys pressed in a field (or its text filled), the
+    // field's problem after each, and once typing has paused.
+    const steps = [
+      { field: "ram-freq", keys: [["fill:", ""]], paused: "no number" },
+      { field: "ram-freq", keys: [["2", ""], ["9", ""]], paused: noBand },
+      { field: "ram-freq", keys: [["3", ""], ["3", ""]], paused: "" },
+      { field: "speedo", keys: [["fill:17089999999", ""]], paused: "beyond 32 bits" },
+      { field: "speedo", keys: [["9", "beyond 32 bits"], ["Backspace", "beyond 32 bits"], ["Backspace", ""]], paused: "" },
+      { field: "old-shift", keys: [["End", ""], ["x", ""]], paused: wholeAnswer("x") },
+      { field: "old-shift", keys: [["Home", wholeAnswer("x")], ["y", ""]], paused: "no number" },
+    ];
+    await withPage(`${url}#old-shift=3&ram-freq=800&speedo=1708`, async (page) => {
+      let typed = "3 800 1708";
+      for (const step of steps) {
+        const index = fieldIds.indexOf(step.field);
+        await page.click(`#${step.field}`);
+        await page.keyboard.press("End");
+        for (const [key, shown] of step.keys) {
+          if (key.startsWith("fill:")) {
+            await page.fill(`#${step.field}`, key.slice(5));
+          } else {
+            await page.keyboard.press(key);
+          }
+          typed = (await Promise.all(fieldIds.map((id) => page.evaluate((field) => document.getElementById(field).value, id)))).join(" ");
+          const state = await pageState(page);
+          expectEqual(state.problems[index], shown, `${typed}: ${step.field}'s problem at once`);
+          expectEqual(state.marked.includes(step.field), shown !== "", `${typed}: ${step.field} marked at once`);
+        }
+        await sleep(page, afterPause);
+        const state = await pageState(page);
+        expectEqual(state.problems[index], step.paused, `${typed}: ${step.field}'s problem once typing paused`);
+        expectEqual(state.marked.includes(step.field), step.paused !== "", `${typed}: ${step.field} marked once typing paused`);
       }
-      await page.focus("#old-shift");
-      await page.keyboard.press("Tab");
-      expectEqual((await pageState(page)).problems[0], wholeAnswer("x"), "3x, left: its problem");
-      await page.focus("#old-shift");
-      await page.keyboard.press("Home");
-      await page.keyboard.press("y");
-      expectEqual((await pageState(page)).problems[0], "no number", "y typed before 3x: the new problem at once");
+    });
+  },
+
+  // The pause is counted from the last key: keys that come a little faster
+  // than the pause say nothing and show no problem until it has passed
+  // after the last of them. A machine too busy to type that fast is tried
+  // again.
+  async pause_after_last_key(url) {
+    const gapMs = 0.6 * pauseMs;
+    const keys = ["1", "7", "0", "0"];
+    let judged = false;
+    for (let attempt = 0; attempt < 3 && !judged; attempt += 1) {
+      await withPage(`${url}#old-shift=3&ram-freq=&speedo=1708`, async (page) => {
+        await page.click("#ram-freq");
+        await recordTimeline(page);
+        for (const key of keys) {
+          await page.keyboard.press(key);
+          await sleep(page, gapMs);
+        }
+        await sleep(page, afterPause);
+        const timeline = await page.evaluate(() => window.timeline);
+        const keyTimes = timeline.filter(({ what }) => what === "key").map(({ at }) => at);
+        if (keyTimes.length !== keys.length || keyTimes.some((at, index) => index > 0 && at - keyTimes[index - 1] >= pauseMs)) {
+          console.log(`keys ${keyTimes.map((at) => Math.round(at - keyTimes[0]))} ms apart: too slow to tell, once more`);
+          return;
+        }
+        judged = true;
+        for (const { what, text, at } of timeline.filter((event) => event.what !== "key" && event.text !== "")) {
+          const sinceKey = at - Math.max(...keyTimes.filter((keyAt) => keyAt <= at));
+          expectEqual(sinceKey >= pauseMs - 50, true, `"${text}" in #${what} ${Math.round(sinceKey)} ms after a key`);
+        }
+        const said = await saidSoFar(page);
+        expectEqual(JSON.stringify(said), JSON.stringify([await page.textContent("#result")]), "said once, after the last key");
+      });
+    }
+    expectEqual(judged, true, "keys typed faster than the pause");
+  },
+
+  // A number not in plain decimal is said how it was read, by its field as
+  // it is typed and in the details, in the console's reading.
+  async readings(url) {
+    const cases = [
+      { answers: ["010", "3200", "01600"], line: "New dvb table shift: -2",
+        readings: ["010 is read as 8: a leading 0 makes it octal", "", "01600 is read as 896: a leading 0 makes it octal"] },
+      { answers: ["0x1F", "0X320", "-0x6AC"], line: "New dvb table shift: 31",
+        readings: ["0x1F is 31, hexadecimal", "0X320 is 800, hexadecimal", "-0x6AC is -1708, hexadecimal"] },
+      { answers: ["3", "800", "1708"], line: "New dvb table shift: 3", readings: ["", "", ""] },
+    ];
+    await withPage(url, async (page) => {
+      for (const c of cases) {
+        const what = named(c.answers);
+        for (const [index, id] of fieldIds.entries()) {
+          await page.fill(`#${id}`, c.answers[index]);
+        }
+        const shown = await page.evaluate((ids) => ({
+          line: document.getElementById("result").textContent,
+          byField: ids.map((id) => document.getElementById(`${id}-reading`)?.textContent ?? ""),
+          details: [...document.querySelectorAll("#details dd:not([hidden])")]
+            .map((item) => `${item.previousElementSibling.textContent}: ${item.innerText}`),
+        }), fieldIds);
+        expectEqual(shown.line, c.line, `${what}: the line`);
+        expectEqual(JSON.stringify(shown.byField), JSON.stringify(c.readings), `${what}: by each field, as typed`);
+        const listed = c.readings.filter((reading) => reading !== "");
+        expectEqual(JSON.stringify(shown.details.filter((item) => listed.some((reading) => item.includes(reading)))),
+          JSON.stringify(listed.length ? [`Numbers read: ${listed.join("\n")}`] : []), `${what}: in the details`);
+      }
+    });
+  },
+
+  // A phone's keyboard neither capitalises nor corrects a number, keeps
+  // letters (0x1F answers any field) and a minus sign, and its Enter key
+  // says what it does: the next field, then done, which leaves the field.
+  async phone_keyboards(url) {
+    await withPage(url, async (page) => {
+      const keyboards = await page.evaluate((ids) => ids.map((id) => {
+        const input = document.getElementById(id);
+        return [input.getAttribute("autocapitalize"), input.getAttribute("autocorrect"), input.spellcheck,
+          ["", "text"].includes(input.inputMode), input.getAttribute("enterkeyhint")];
+      }), fieldIds);
+      expectEqual(JSON.stringify(keyboards), JSON.stringify([["off", "off", false, true, "next"], ["off", "off", false, true, "next"],
+        ["off", "off", false, true, "done"]]), "each field's keyboard: capitalising, correcting, spelling, letters, Enter");
+      const focused = () => page.evaluate(() => document.activeElement.id || document.activeElement.tagName);
+      await page.click("#old-shift");
+      for (const [text, next] of [["-3", "ram-freq"], ["800", "speedo"], ["1708x", "BODY"]]) {
+        await page.keyboard.type(text);
+        await page.keyboard.press("Enter");
+        expectEqual(await focused(), next, `Enter after ${text}`);
+      }
+      const state = await pageState(page);
+      expectEqual(state.problems[2], wholeAnswer("x"), "done: the field left shows its problem");
+      expectEqual(await page.evaluate(() => location.hash), "#old-shift=-3&ram-freq=800&speedo=1708x", "done: the link written");
     });
   },
 
@@ -1038,10 +1266,15 @@ const checks = {
       { answers: [`${"0".repeat(40000)}3`, "800", "1708"], leave: "field", hash: "" },
       // A fragment of 31997 characters: short enough alone, too long with the address before it.
       { answers: [`${"0".repeat(31960)}3`, "800", "1708"], leave: "field", hash: "" },
+      // Chat apps and trackers add a query to a link they pass on: it stays.
+      { query: "?from=chat", answers: ["3", "800", "1708"], leave: "field", hash: "#old-shift=3&ram-freq=800&speedo=1708" },
+      { query: "?from=chat", answers: ["", "800", ""], leave: "page", hash: "#old-shift=&ram-freq=800&speedo=" },
+      { query: "?from=chat", answers: [`${"0".repeat(40000)}3`, "800", "1708"], leave: "field", hash: "" },
     ];
     for (const c of writes) {
-      const what = `${named(c.answers)}, the ${c.leave} left`;
-      await withPage(url, async (page) => {
+      const query = c.query ?? "";
+      const what = `${query}${named(c.answers)}, the ${c.leave} left`;
+      await withPage(`${url}${query}`, async (page) => {
         for (const [index, id] of fieldIds.entries()) {
           await page.focus(`#${id}`);
           await page.insertText(c.answers[index]);
@@ -1049,12 +1282,14 @@ const checks = {
         if (c.leave === "field") {
           // Back to the field before: the page keeps the focus.
           await page.keyboard.press("Shift+Tab");
-          const hash = await page.evaluate(() => location.hash);
+          const { hash, search } = await page.evaluate(() => ({ hash: location.hash, search: location.search }));
           expectEqual(named([hash]), named([c.hash]), `${what}: the fragment at once`);
+          expectEqual(search, query, `${what}: the query`);
         } else {
           await page.goto("about:blank");
           await page.goBack();
           expectEqual(new URL(await page.url()).hash, c.hash, `${what}: the address gone back to`);
+          expectEqual(new URL(await page.url()).search, query, `${what}: the query of the address gone back to`);
         }
         expectEqual(await page.evaluate(() => location.href.length <= 32000), true, `${what}: an address a browser opens`);
       });
@@ -1130,7 +1365,7 @@ const checks = {
       for (const shown of ["needs JavaScript", "adds 25 to the voltage", "Old DVB table", "New DVB table", "2933 800 775 750", "2933 950 925 900"]) {
         expectEqual(text.includes(shown), true, `${browser}: shows ${shown}`);
       }
-      for (const hidden of ["Enter old dvb shift", "____", "[ ", "Band", "Process id 0 (speedo", "cannot use it here", "Each field holds"]) {
+      for (const hidden of ["Enter old dvb shift", "____", "[ ", "Band", "Process id 0 (speedo", "cannot use it here", "Each field takes"]) {
         expectEqual(text.includes(hidden), false, `${browser}: shows no ${hidden}`);
       }
     }
