@@ -1196,8 +1196,11 @@ const checks = {
         const shown = await page.evaluate((ids) => ({
           line: document.getElementById("result").textContent,
           byField: ids.map((id) => document.getElementById(`${id}-reading`)?.textContent ?? ""),
+          // Its text with the line breaks its style keeps: WebKit's
+          // innerText drops those that white-space: pre-line shows.
           details: [...document.querySelectorAll("#details dd:not([hidden])")]
-            .map((item) => `${item.previousElementSibling.textContent}: ${item.innerText}`),
+            .map((item) => `${item.previousElementSibling.textContent}: ${/^(pre|pre-wrap|pre-line|break-spaces)$/.test(getComputedStyle(item).whiteSpace)
+              ? item.textContent : item.textContent.replace(/\s+/g, " ")}`),
         }), fieldIds);
         expectEqual(shown.line, c.line, `${what}: the line`);
         expectEqual(JSON.stringify(shown.byField), JSON.stringify(c.readings), `${what}: by each field, as typed`);
