@@ -82,6 +82,9 @@ async function withPage(url, body, { options = {}, readyAs = "true", beforePage,
     await body(page, browser);
     failures.push(...await caughtInPage(page));
     // Without a driver's list of requests, the page's own list of what it loaded.
+    if (!page.can.requests) {
+      cannot("the requests the browser makes (its driver has no log): the page's own Resource Timing list instead");
+    }
     const seen = page.can.requests ? requests
       : await page.evaluate(() => performance.getEntriesByType("resource").map((entry) => entry.name)).catch(() => []);
     const base = new URL(".", url).href;
