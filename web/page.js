@@ -52,6 +52,14 @@
     requestAnimationFrame(() => setTimeout(task));
   }
 
+  // A double-click on the new shift takes the number, its sign included,
+  // and nothing beside it. user-select: all keeps it whole in Chromium and
+  // WebKit, but Firefox's word selection also takes the colon and space
+  // before it, or only those near its left edge.
+  function takeNumberWholeOnDoubleClick(number) {
+    number.addEventListener("dblclick", () => window.getSelection().selectAllChildren(number));
+  }
+
   function showWithoutCore(cause) {
     const reasons = {
       off: "this browser offers no WebAssembly, or has it turned off.",
@@ -284,6 +292,7 @@
   function start(core) {
     putInPlace("live-parts");
     byId("no-wasm-part").remove();
+    takeNumberWholeOnDoubleClick(byId("new-shift"));
     const page = pageOver(core);
     // The link takes the answers once a field is left (the change event),
     // when the page loses focus (to the address bar, say) and when it is

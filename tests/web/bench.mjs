@@ -28,7 +28,7 @@ import { tmpdir } from "node:os";
 import { dirname, extname, join, relative } from "node:path";
 import { fileURLToPath } from "node:url";
 import { constants as zlib, gzipSync } from "node:zlib";
-import { launch, serve } from "./chromium.mjs";
+import { launch, serve } from "./browsers.mjs";
 
 const [siteDir, loadsText = "15"] = process.argv.slice(2);
 const loads = Number(loadsText);
@@ -36,14 +36,14 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 const fragment = "#old-shift=3&ram-freq=800&speedo=1708";
 const slowPhone = {
   cpu: 4,
-  network: { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8 },
+  network: { latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8 },
 };
 
 // The built page, opened at the link and saved once it has answered, with
 // every script taken out: what is left is its markup, style and answer.
 async function savedPage() {
   const site = await serve(siteDir);
-  const browser = await launch();
+  const browser = await launch("chromium");
   try {
     await browser.page.goto(`${site.url}index.html${fragment}`);
     await browser.page.waitForSelector("html[data-ready=true]");
@@ -137,22 +137,21 @@ function watchStatus() {
 }
 
 async function measure(target, throttle) {
-  const browser = await launch();
+  // Element Timing and the slow phone's emulation are Chromium's own.
+  const browser = await launch("chromium");
   try {
-    const { page, context } = browser;
-    await page.addInitScript(watchStatus);
+    const { page } = browser;
+    await page.raw.evaluateOnNewDocument(watchStatus);
     if (throttle) {
-      const cdp = await context.newCDPSession(page);
-      await cdp.send("Emulation.setCPUThrottlingRate", { rate: throttle.cpu });
-      await cdp.send("Network.enable");
-      await cdp.send("Network.emulateNetworkConditions", throttle.network);
+      await page.raw.emulateCPUThrottling(throttle.cpu);
+      await page.raw.emulateNetworkConditions({ download: throttle.network.downloadThroughput,
+        upload: throttle.network.uploadThroughput, latency: throttle.network.latency });
     }
     await page.goto(target.url);
     await page.waitForFunction(() => window.benchPainted !== undefined, null, { timeout: 20000 });
     target.toResult.push(await page.evaluate(() => window.benchShown));
     target.toPainted.push(await page.evaluate(() => window.benchPainted));
-    const firstPaint = await page.waitForFunction(() => performance.getEntriesByName("first-contentful-paint")[0]?.startTime);
-    target.toFirstPaint.push(await firstPaint.jsonValue());
+    target.toFirstPaint.push(await page.waitForFunction(() => performance.getEntriesByName("first-contentful-paint")[0]?.startTime));
     if (target.typed) {
       await page.focus("#old-shift");
       await page.keyboard.press("End");

@@ -1,15 +1,17 @@
-// Drives the page in the system's Chromium and checks one thing, named by the
-// first argument; then the site folder, the dialogue cases (from the console's
-// own case table) and the folder for screenshots.
+// Drives the page in one engine (Chromium, Firefox or WebKit, the first
+// argument) and checks one thing, named by the second; then the site
+// folder, the dialogue cases (from the console's own case table) and the
+// folder for screenshots. What an engine cannot be asked is said in the
+// output, and what can be checked there instead is.
 import { spawnSync } from "node:child_process";
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { createRequire } from "node:module";
-import { launch, serve } from "./chromium.mjs";
+import { launch, serve } from "./browsers.mjs";
 
-const [check, siteDir, casesFile, screenshotDir] = process.argv.slice(2);
+const [engine, check, siteDir, casesFile, screenshotDir] = process.argv.slice(2);
 const require = createRequire(import.meta.url);
 
 const failures = [];
@@ -18,38 +20,89 @@ function expectEqual(actual, expected, what) {
     failures.push(`${what}: expected ${JSON.stringify(expected)}, got ${JSON.stringify(actual)}`);
   }
 }
+// What this engine cannot be asked, said once per check.
+const unchecked = new Set();
+function cannot(what) {
+  if (!unchecked.has(what)) {
+    unchecked.add(what);
+    console.log(`not checked in ${engine}: ${what}`);
+  }
+}
+
+// Runs first in every served page, before its policy: errors and dialogs
+// are kept in the tab's session storage, which outlives a navigation, so
+// that every engine shows them, WebKit's driver having no log.
+function catchPageErrors() {
+  const note = (what) => {
+    try {
+      const caught = JSON.parse(sessionStorage.getItem("caught-by-test") ?? "[]");
+      caught.push(what);
+      sessionStorage.setItem("caught-by-test", JSON.stringify(caught));
+    } catch {
+      // no storage here
+    }
+  };
+  addEventListener("error", (event) => note(`page error: ${event.message}`));
+  addEventListener("unhandledrejection", (event) => note(`page error: unhandled ${event.reason}`));
+  for (const name of ["alert", "confirm", "prompt"]) {
+    window[name] = (message) => note(`a dialog opened: ${message}`);
+  }
+}
+const caughtInPage = (page) => page.evaluate(() => JSON.parse(sessionStorage.getItem("caught-by-test") ?? "[]")).catch(() => []);
+
+// The site, served for the checks that need no host of their own.
+let site;
 
 // Opens `url` in a browser of its own, waits until the page is ready (or,
 // with `readyAs` "false", has given up; with null, only for the load), runs
-// `body` on it, and records page errors and any request beyond the site.
-// `beforePage` runs in the page before any of its own scripts; `prepare`
-// gets the page before it is opened (to route requests, say).
-async function withPage(url, body, { options = {}, readyAs = "true", beforePage, prepare } = {}) {
-  const browser = await launch(options);
+// `body` on it, and records page errors, what the page's policy blocked and
+// any request beyond the site. `beforePage` runs in the page before any of
+// its own scripts; `rewrite` changes the page as served; `blocked` says the
+// check means the policy to block something.
+async function withPage(url, body, { options = {}, readyAs = "true", beforePage, rewrite, prepare, blocked = false, host = site } = {}) {
+  host.page.firstScript = `(${catchPageErrors})();${beforePage ? `(${beforePage})();` : ""}`;
+  host.page.rewrite = rewrite ?? ((text) => text);
+  const reportsBefore = host.reports.length;
+  const policyMessages = [];
+  const browser = await launch(engine, options);
   try {
     const { page } = browser;
-    if (beforePage) {
-      await page.addInitScript(beforePage);
-    }
+    const requests = [];
+    page.on("request", (request) => requests.push(request));
+    // Firefox gives what the policy blocks as page errors too.
+    page.on("pageerror", (message) => (/^Content-Security-Policy/.test(message) ? policyMessages : failures)
+      .push(`page error: ${message}`));
     if (prepare) {
       await prepare(page);
     }
-    const requests = [];
-    page.on("request", (request) => requests.push(request.url()));
-    page.on("pageerror", (error) => failures.push(`page error: ${error.message}`));
     await page.goto(url);
     if (readyAs !== null) {
       await page.waitForSelector(`html[data-ready=${readyAs}]`, { timeout: 10000 });
     }
     await body(page, browser);
+    failures.push(...await caughtInPage(page));
+    // Without a driver's list of requests, the page's own list of what it loaded.
+    if (!page.can.requests) {
+      cannot("the requests the browser makes (its driver has no log): the page's own Resource Timing list instead");
+    }
+    const seen = page.can.requests ? requests
+      : await page.evaluate(() => performance.getEntriesByType("resource").map((entry) => entry.name)).catch(() => []);
     const base = new URL(".", url).href;
-    for (const request of requests) {
+    for (const request of seen) {
       if (!request.startsWith(base) && !request.startsWith("data:")) {
         failures.push(`a request beyond the site's own files: ${request}`);
       }
     }
   } finally {
     await browser.close();
+  }
+  if (!blocked) {
+    // A report is sent once the page has met what its policy blocks.
+    await new Promise((done) => { setTimeout(done, 100); });
+    failures.push(...policyMessages);
+    for (const report of host.reports.slice(reportsBefore)) {
+      failures.push(`the page's policy blocked: ${report}`);
+    }
   }
 }
 
@@ -268,31 +321,55 @@ const checks = {
     const url = pathToFileURL(join(resolve(siteDir), "index.html")).href;
     await withPage(url, async (page) => {
       expectEqual(await statusFor(page, ["3", "800", "1708"]), "New dvb table shift: 3", "over file://");
+      if (!page.can.console) {
+        cannot("the console (its driver has no log), nor errors from disk, where no script of the test's runs first");
+      }
       await page.waitForTimeout(500);
     }, {
-      prepare: (page) => page.on("console", (message) => failures.push(`console ${message.type()}: ${message.text().slice(0, 300)}`)),
+      prepare: (page) => page.on("console", (message) => failures.push(`console ${message.type}: ${message.text.slice(0, 300)}`)),
     });
   },
 
+  // axe-core, run by the engine itself, on a first visit, with a result
+  // and with an invalid answer, in both colour schemes.
   async accessibility(url) {
+    // Run by the driver, which the page's policy does not govern.
     const axe = readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
+    const states = [{ what: "a first visit" }, { what: "a result", answers: ["3", "800", "1708"] },
+      { what: "an invalid answer", answers: ["3", "abc", "1708"] }];
     for (const colorScheme of ["light", "dark"]) {
       await withPage(url, async (page) => {
-        await statusFor(page, ["3", "abc", "1708"]);
-        await page.addScriptTag({ content: axe });
-        const results = await page.evaluate(() => window.axe.run());
-        for (const violation of results.violations) {
-          failures.push(`${colorScheme}: ${violation.id}: ${violation.help} (${violation.nodes.length} nodes)`);
+        expectEqual(await page.evaluate(() => matchMedia("(prefers-color-scheme: dark)").matches), colorScheme === "dark",
+          `${colorScheme}: the scheme the page is shown in`);
+        await page.evaluate(axe);
+        for (const state of states) {
+          if (state.answers) {
+            await statusFor(page, state.answers);
+          }
+          // Every rule of WCAG 2.2 at levels A and AA, and axe's best practices.
+          const violations = await page.evaluate(() => window.axe.run({ runOnly: { type: "tag",
+            values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22a", "wcag22aa", "best-practice"] } }).then((results) => results.violations
+            .map((violation) => `${violation.id}: ${violation.help} (${violation.nodes.map((node) => node.target.join(" ")).join(", ")})`)));
+          for (const violation of violations) {
+            failures.push(`${colorScheme}, ${state.what}: ${violation}`);
+          }
         }
         // A screen reader gives each field's problem and how its number was
         // read with the field, as the browser's accessibility tree describes it.
         await statusFor(page, ["3x", "0x320", "17x"]);
-        const { nodes } = await (await page.context().newCDPSession(page)).send("Accessibility.getFullAXTree");
-        const described = nodes.filter((node) => node.role?.value === "textbox").map((node) => node.description?.value ?? "");
+        let described;
+        if (page.can.cdp) {
+          const { nodes } = await (await page.cdp()).send("Accessibility.getFullAXTree");
+          described = nodes.filter((node) => node.role?.value === "textbox").map((node) => node.description?.value ?? "");
+        } else {
+          cannot("the accessibility tree (CDP only): each field's description is read from its aria-describedby instead");
+          described = await page.evaluate(() => [...document.querySelectorAll("input")].map((input) => (input.getAttribute("aria-describedby") ?? "")
+            .split(/\s+/).map((id) => document.getElementById(id)?.textContent.trim() ?? "").join(" ").trim()));
+        }
         const { problems } = await pageState(page);
         expectEqual(JSON.stringify(described), JSON.stringify([problems[0], "0x320 is 800, hexadecimal", problems[2]]),
           `${colorScheme}: each field described by its problem or its reading`);
-      }, { options: { colorScheme, bypassCSP: true } });
+      }, { options: { colorScheme } });
     }
   },
 
@@ -305,22 +382,14 @@ const checks = {
       {
         why: "a policy without wasm-unsafe-eval",
         cause: /policy .*blocks WebAssembly/,
-        prepare: (page) => page.route("**/index.html", async (route) => {
-          const response = await route.fetch();
-          const body = (await response.text()).replace(" 'wasm-unsafe-eval'", "");
-          await route.fulfill({ response, body });
-        }),
+        rewrite: (text) => text.replace(" 'wasm-unsafe-eval'", ""),
       },
       {
         // The page is one file: what can go wrong is its core's script not
         // running, here refused by a policy that no longer allows it.
         why: "the core's script refused",
         cause: /script that carries the core did not run/,
-        prepare: (page) => page.route("**/index.html", async (route) => {
-          const response = await route.fetch();
-          const body = (await response.text()).replace(/script-src 'sha256-[^']+' /, "script-src ");
-          await route.fulfill({ response, body });
-        }),
+        rewrite: (text) => text.replace(/script-src 'sha256-[^']+' /, "script-src "),
       },
     ];
     for (const c of cases) {
@@ -332,7 +401,7 @@ const checks = {
         const state = await pageState(page);
         expectEqual(state.status, "", `${c.why}: empty status`);
         expectEqual(state.verdictShown, false, `${c.why}: no verdict`);
-      }, { readyAs: "false", beforePage: c.beforePage, prepare: c.prepare });
+      }, { readyAs: "false", beforePage: c.beforePage, rewrite: c.rewrite, blocked: c.rewrite !== undefined });
     }
   },
 
@@ -382,13 +451,13 @@ const checks = {
     await withPage(url, async (page) => {
       for (const answers of answerSets) {
         await statusFor(page, answers);
-        expectEqual(await page.locator("#tables table").count(), 2, "two tables drawn");
+        expectEqual(await page.count("#tables table"), 2, "two tables drawn");
         for (const width of widths) {
           // Every width for the answers that choose a row, every 24th pixel for the rest.
           if (answers !== answerSets[0] && width % 24 !== 8) {
             continue;
           }
-          await page.setViewportSize({ width, height: 720 });
+          await page.setViewport({ width, height: 720 });
           for (const problem of await problemsAt(page)) {
             failures.push(`${width} px, answers ${JSON.stringify(answers)}: ${problem}`);
           }
@@ -398,6 +467,9 @@ const checks = {
     // 200 % zoom: a window of 1280 or 640 device pixels shows 640 or 320 CSS pixels.
     for (const width of [640, 320]) {
       await withPage(url, async (page) => {
+        if (!page.can.scale) {
+          cannot("200 % zoom (its driver sets no device scale): 640 and 320 CSS px are tried at 100 %");
+        }
         for (const answers of answerSets) {
           await statusFor(page, answers);
           for (const problem of await problemsAt(page)) {
@@ -407,11 +479,13 @@ const checks = {
       }, { options: { viewport: { width, height: 400 }, deviceScaleFactor: 2 } });
     }
     // The verdict said to a screen reader paints nothing on the screen.
+    // The whole page in a window taller than it, since WebKit's driver
+    // shows only the window: resized, WebKit paints text a little apart.
     await withPage(`${url}#old-shift=0&ram-freq=-1&speedo=1800`, async (page) => {
-      const shown = await page.screenshot({ fullPage: true });
+      const shown = await page.screenshot();
       await page.evaluate(() => { document.getElementById("verdict").style.visibility = "hidden"; });
-      expectEqual(Buffer.compare(shown, await page.screenshot({ fullPage: true })), 0, "the spoken verdict paints nothing");
-    });
+      expectEqual(Buffer.compare(shown, await page.screenshot()), 0, "the spoken verdict paints nothing");
+    }, { options: { viewport: { width: 1280, height: 1200 } } });
   },
 
   // A first visit judges nothing: no field is marked and no verdict shows
@@ -458,8 +532,9 @@ const checks = {
       const writes = await page.evaluate(() => new Promise((done) => {
         // Idle, or two seconds on, whichever comes first: on a loaded machine
         // an idle period may not come at all, and by then every task the page
-        // defers to after its first paint has run.
-        requestIdleCallback(() => setTimeout(() => done(window.writesOnceParsed), 100), { timeout: 2000 });
+        // defers to after its first paint has run. WebKit has no idle
+        // callback: there, the two seconds.
+        (window.requestIdleCallback ?? ((task) => setTimeout(task, 2000)))(() => setTimeout(() => done(window.writesOnceParsed), 100), { timeout: 2000 });
       }));
       expectEqual(writes, 0, "writes to the page once its answer is shown");
     }, { beforePage: countWritesOnceParsed });
@@ -499,18 +574,17 @@ const checks = {
   async without_javascript(url) {
     for (const where of [url, fileUrl()]) {
       await withPage(where, async (page) => {
-        const noscript = page.locator("noscript");
-        expectEqual(await noscript.count(), 1, "one noscript element");
-        if (await noscript.count() === 1) {
-          expectEqual(await noscript.isVisible(), true, `${where}: the noscript line is shown`);
-          expectEqual(/needs JavaScript/.test(await noscript.innerText()), true, `${where}: it says the page needs JavaScript`);
+        expectEqual(await page.count("noscript"), 1, "one noscript element");
+        if (await page.count("noscript") === 1) {
+          expectEqual(await page.isVisible("noscript"), true, `${where}: the noscript line is shown`);
+          expectEqual(/needs JavaScript/.test(await page.innerText("noscript")), true, `${where}: it says the page needs JavaScript`);
         }
         const state = await pageState(page);
         expectEqual(state.verdictShown, false, `${where}: no verdict`);
         expectEqual(state.status, "", `${where}: empty status`);
         // Nothing that looks as if it would answer.
-        expectEqual(await page.locator("input, #result, #details").count(), 0, `${where}: no field, result or details`);
-        expectEqual(await page.locator("#tables table").count(), 2, `${where}: the two tables`);
+        expectEqual(await page.count("input, #result, #details"), 0, `${where}: no field, result or details`);
+        expectEqual(await page.count("#tables table"), 2, `${where}: the two tables`);
         expectEqual(await page.isVisible("#tables-heading"), true, `${where}: the tables' heading shown`);
       }, { options: { javaScriptEnabled: false }, readyAs: null });
     }
@@ -582,18 +656,14 @@ const checks = {
           - document.querySelectorAll("body > script:nth-last-of-type(-n+2)").length);
         expectEqual(made, 0, `${c.fragment}: elements made from the link`);
       }, {
-        prepare: (page) => {
-          page.on("dialog", (dialog) => {
-            failures.push(`${c.fragment}: a dialog opened: ${dialog.message()}`);
-            dialog.dismiss();
-          });
-          page.on("request", (request) => {
-            if (new URL(request.url()).pathname.endsWith("/x")) {
-              failures.push(`${c.fragment}: asked for ${request.url()}`);
-            }
-          });
-        },
+        // A dialog is caught in the page; what is asked, at the host.
+        prepare: () => { site.log.length = 0; },
       });
+      for (const { path } of site.log) {
+        if (path.endsWith("/x")) {
+          failures.push(`${c.fragment}: asked for ${path}`);
+        }
+      }
     }
   },
 
@@ -601,14 +671,14 @@ const checks = {
   // manifest valid and the page installable, and the icons load.
   async manifest(url) {
     await withPage(url, async (page, browser) => {
-      const links = await page.$$eval("link[rel=manifest]", (found) => found.map((link) => link.getAttribute("href")));
+      const links = await page.evaluate(() => [...document.querySelectorAll("link[rel=manifest]")].map((link) => link.getAttribute("href")));
       expectEqual(links.length, 1, "one manifest link");
       if (links.length !== 1) {
         return;
       }
       const manifestUrl = new URL(links[0], url).href;
-      const response = await page.request.get(manifestUrl);
-      expectEqual(response.status(), 200, "the manifest is served");
+      const response = await fetch(manifestUrl);
+      expectEqual(response.status, 200, "the manifest is served");
       const manifest = JSON.parse(await response.text());
       expectEqual(typeof manifest.name === "string" && manifest.name.length > 0, true, "a name");
       expectEqual(typeof manifest.short_name === "string" && manifest.short_name.length > 0
@@ -621,18 +691,49 @@ const checks = {
       expectEqual(await page.getAttribute("meta[name=theme-color]", "content"), manifest.theme_color, "the page's theme colour");
       const svg = (manifest.icons ?? []).filter((icon) => icon.sizes === "any" && icon.type === "image/svg+xml");
       expectEqual(svg.length, 1, "one SVG icon of any size");
+      // Each icon as the engine draws it: its size, and whether its corners
+      // are filled, which an icon cropped to the system's own shape needs.
+      const drawn = (src) => page.evaluate((address) => {
+        const image = new Image();
+        image.src = address;
+        return image.decode().then(() => {
+          const canvas = document.createElement("canvas");
+          canvas.width = image.naturalWidth;
+          canvas.height = image.naturalHeight;
+          const context = canvas.getContext("2d");
+          context.drawImage(image, 0, 0);
+          const alpha = (x, y) => context.getImageData(x, y, 1, 1).data[3];
+          const { width, height } = canvas;
+          return { size: `${width}x${height}`, cornersFilled: [alpha(0, 0), alpha(width - 1, 0), alpha(0, height - 1), alpha(width - 1, height - 1)].every((value) => value === 255) };
+        }, () => ({ size: "none" }));
+      }, src);
       for (const icon of manifest.icons ?? []) {
-        const iconUrl = new URL(icon.src, manifestUrl).href;
-        const width = await page.evaluate((src) => {
-          const image = new Image();
-          image.src = src;
-          return image.decode().then(() => image.naturalWidth, () => 0);
-        }, iconUrl);
-        expectEqual(width > 0, true, `${icon.src} loads as an image`);
+        const shown = await drawn(new URL(icon.src, manifestUrl).href);
+        expectEqual(shown.size, icon.sizes === "any" ? shown.size : icon.sizes, `${icon.src} loads as an image of its size`);
+        expectEqual(shown.size !== "none", true, `${icon.src} loads as an image`);
+        if (icon.purpose === "maskable") {
+          expectEqual(shown.cornersFilled, true, `${icon.src}, maskable: its corners filled`);
+        }
       }
-      const favicon = await page.$eval("link[rel=icon]", (link) => link.href).catch(() => "");
-      expectEqual(favicon !== "" && (await page.request.get(favicon)).status() === 200, true, "a favicon, served");
-      const cdp = await browser.context.newCDPSession(page);
+      // Phones that take no SVG: a PNG of each size a home screen asks for,
+      // one of them maskable, and an iPhone's own icon, which it crops.
+      const pngSizes = (manifest.icons ?? []).filter((icon) => icon.type === "image/png").map((icon) => `${icon.sizes} ${icon.purpose ?? "any"}`);
+      expectEqual(JSON.stringify(pngSizes.filter((sizes) => /^(192x192|512x512) /.test(sizes)).sort()), JSON.stringify(pngSizes.sort()), "PNG icons only of 192 and 512 px");
+      for (const needed of ["192x192 any", "512x512 any", "512x512 maskable"]) {
+        expectEqual(pngSizes.includes(needed), true, `a PNG icon ${needed}`);
+      }
+      const touchIcon = await page.evaluate(() => document.querySelector("link[rel=apple-touch-icon]")?.href ?? "");
+      expectEqual(touchIcon !== "", true, "an apple-touch-icon");
+      if (touchIcon !== "") {
+        expectEqual(JSON.stringify(await drawn(touchIcon)), JSON.stringify({ size: "180x180", cornersFilled: true }), "the apple-touch-icon: 180 px, its corners filled");
+      }
+      const favicon = await page.evaluate(() => document.querySelector("link[rel=icon]")?.href ?? "");
+      expectEqual(favicon !== "" && (await fetch(favicon)).status === 200, true, "a favicon, served");
+      if (!page.can.cdp) {
+        cannot("the browser's own reading of the manifest and whether the page is installable (CDP only)");
+        return;
+      }
+      const cdp = await page.cdp();
       const parsed = await cdp.send("Page.getAppManifest");
       expectEqual(JSON.stringify(parsed.errors), "[]", "Chromium's errors in the manifest");
       const installable = await cdp.send("Page.getInstallabilityErrors");
@@ -646,10 +747,10 @@ const checks = {
     const copy = mkdtempSync(join(tmpdir(), "dvb-shift-site-"));
     cpSync(siteDir, copy, { recursive: true });
     const host = await serve(copy);
-    const browser = await launch();
+    const browser = await launch(engine);
     try {
-      const { page, context } = browser;
-      page.on("pageerror", (error) => failures.push(`page error: ${error.message}`));
+      const { page } = browser;
+      page.on("pageerror", (message) => failures.push(`page error: ${message}`));
       await page.goto(`${host.url}index.html`);
       await page.waitForSelector("html[data-ready=true]");
       const controlled = await page.evaluate(() => new Promise((done) => {
@@ -664,7 +765,7 @@ const checks = {
       // put up again, gives no page: the cached one opens.
       rmSync(join(copy, "index.html"));
       try {
-        const tab = await context.newPage();
+        const tab = await browser.newPage();
         await tab.goto(`${host.url}index.html#old-shift=3&ram-freq=800&speedo=1708`);
         await tab.waitForSelector("html[data-ready=true]", { timeout: 10000 });
         expectEqual((await pageState(tab)).status, "New dvb table shift: 3", "the host answering 404");
@@ -675,7 +776,7 @@ const checks = {
       // cached page opens.
       host.hold();
       try {
-        const tab = await context.newPage();
+        const tab = await browser.newPage();
         await tab.goto(`${host.url}index.html#old-shift=3&ram-freq=800&speedo=1708`, { timeout: 15000 });
         await tab.waitForSelector("html[data-ready=true]", { timeout: 10000 });
         expectEqual((await pageState(tab)).status, "New dvb table shift: 3", "the host never answering");
@@ -683,14 +784,18 @@ const checks = {
         failures.push(`the host never answering: ${error.message.split("\n")[0]}`);
       }
       host.close();
-      await context.setOffline(true);
+      if (page.can.offline) {
+        await page.setOffline(true);
+      } else {
+        cannot("the network cut off (CDP only): the host is gone instead, refusing every connection");
+      }
       // The page reloaded, and a link to an answer opened in a new tab.
       const link = `${host.url}index.html#old-shift=3&ram-freq=800&speedo=1708`;
       const opened = [
         { open: () => page.reload().then(() => page), answers: ["-0x3", "3200", "1597"], status: "New dvb table shift: -13", what: "reloaded" },
-        { open: async () => { const tab = await context.newPage(); await tab.goto(link); return tab; }, status: "New dvb table shift: 3", what: link },
+        { open: async () => { const tab = await browser.newPage(); await tab.goto(link); return tab; }, status: "New dvb table shift: 3", what: link },
         // Chat apps and trackers add a query to a link they pass on.
-        { open: async () => { const tab = await context.newPage(); await tab.goto(link.replace("#", "?from=chat#")); return tab; },
+        { open: async () => { const tab = await browser.newPage(); await tab.goto(link.replace("#", "?from=chat#")); return tab; },
           status: "New dvb table shift: 3", what: "a link with a query" },
       ];
       for (const c of opened) {
@@ -720,9 +825,9 @@ const checks = {
     const copy = mkdtempSync(join(tmpdir(), "dvb-shift-site-"));
     cpSync(siteDir, copy, { recursive: true });
     const host = await serve(copy, { "cache-control": "max-age=3600" });
-    const browser = await launch();
+    const browser = await launch(engine);
     try {
-      const { page, context } = browser;
+      const { page } = browser;
       const edition = (tab) => tab.evaluate(() => document.documentElement.dataset.edition ?? "");
       await page.goto(`${host.url}index.html`);
       await page.waitForSelector("html[data-ready=true]");
@@ -742,7 +847,7 @@ const checks = {
       expectEqual(written.status, 0, `the worker written again ${written.stderr}`);
       const newCache = `dvb-shift ${host.url} ${readFileSync(join(copy, "sw.js"), "utf8").match(/const siteVersion = "([^"]+)"/)[1]}`;
       // Opened again, as from a link or a bookmark, in a tab of its own.
-      const again = await context.newPage();
+      const again = await browser.newPage();
       await again.goto(`${host.url}index.html`);
       await again.waitForSelector("html[data-ready=true]");
       expectEqual(await edition(again), "2", "online, the changed page at the first visit after the change");
@@ -755,14 +860,16 @@ const checks = {
       }
       expectEqual(JSON.stringify(caches), expectedCaches, "the new worker's cache and the others', its old one dropped");
       host.close();
-      await context.setOffline(true);
-      const tab = await context.newPage();
+      if (page.can.offline) {
+        await page.setOffline(true);
+      }
+      const tab = await browser.newPage();
       await tab.goto(`${host.url}index.html#old-shift=3&ram-freq=800&speedo=1708`);
       await tab.waitForSelector("html[data-ready=true]", { timeout: 10000 });
       expectEqual(await edition(tab), "2", "offline, the changed page");
       expectEqual((await pageState(tab)).status, "New dvb table shift: 3", "offline, the result");
       // The site's folder is the page too, and the browser kept its old copy for an hour.
-      const folder = await context.newPage();
+      const folder = await browser.newPage();
       await folder.goto(host.url);
       await folder.waitForSelector("html[data-ready=true]", { timeout: 10000 });
       expectEqual(await edition(folder), "2", "offline, the changed page at the site's folder");
@@ -785,11 +892,15 @@ const checks = {
           navigator.serviceWorker.ready.then(() => true),
           new Promise((done) => setTimeout(() => done(false), 8000))]));
         expectEqual(registered, true, "a service worker is registered");
+        if (!page.can.console) {
+          cannot("the console (its driver has no log): errors are caught in the page, and what the policy blocks is reported to the host");
+        }
         await page.waitForTimeout(500);
       }, {
+        host,
         prepare: (page) => page.on("console", (message) => {
-          if (message.type() === "error" || message.type() === "warning") {
-            failures.push(`console ${message.type()}: ${message.text().slice(0, 300)}`);
+          if (message.type === "error" || message.type === "warn" || message.type === "warning") {
+            failures.push(`console ${message.type}: ${message.text.slice(0, 300)}`);
           }
         }),
       });
@@ -831,7 +942,7 @@ const checks = {
         expectEqual(JSON.stringify(state.problems), JSON.stringify(c.problems), `${what}: each field's problem`);
         // What the fields after the first give is still shown: the band of
         // 800 MHz and the speedo's range, where they hold numbers.
-        const details = await page.$$eval("#details dd:not([hidden])", (items) => items.map((item) => item.textContent));
+        const details = await page.evaluate(() => [...document.querySelectorAll("#details dd:not([hidden])")].map((item) => item.textContent));
         expectEqual(details.includes("204 to 1331 MHz"), c.problems[1] === "", `${what}: the band (${details})`);
         expectEqual(details.includes("1 (speedo 1598 to 1708)"), c.problems[2] === "", `${what}: the speedo range (${details})`);
       }
@@ -841,22 +952,33 @@ const checks = {
   },
 
   // The new shift is what a person takes away: the largest text on the
-  // page, taken whole with its sign by one double-click; the title reads as
-  // a title, in the text's colour; a failure is in the problem colour.
+  // page, taken whole with its sign by one click or a double-click, in its
+  // middle or at either edge, in every engine (engines differ in where a word ends
+  // beside its sign and the colon before it); the title reads as a title,
+  // in the text's colour; a failure is in the problem colour.
   async result_taken_whole(url) {
     await withPage(url, async (page) => {
       const cases = [
         { answers: ["-3", "800", "1708"], line: "New dvb table shift: -3", taken: "-3" },
         { answers: ["-0x3", "3200", "1597"], line: "New dvb table shift: -13", taken: "-13" },
         { answers: ["3", "800", "1708"], line: "New dvb table shift: 3", taken: "3" },
+        { answers: ["2147483647", "800", "0"], line: "New dvb table shift: 2147483647", taken: "2147483647" },
         { answers: ["3", "abc", "1708"], line: "Invalid values!" },
       ];
       for (const c of cases) {
         const what = named(c.answers);
         expectEqual(await statusFor(page, c.answers), c.line, `${what}: the line`);
         if (c.taken) {
-          await page.dblclick("#new-shift");
-          expectEqual(await page.evaluate(() => window.getSelection().toString()), c.taken, `${what}: double-clicked`);
+          for (const [where, at] of [["middle", 0.5], ["left edge", 0.04], ["right edge", 0.96]]) {
+            await page.evaluate(() => window.getSelection().removeAllRanges());
+            await page.dblclick("#new-shift", { at: [at, 0.5] });
+            expectEqual(await page.evaluate(() => window.getSelection().toString()), c.taken, `${what}: double-clicked at its ${where}`);
+          }
+          // One click takes it whole too, as the style asks (WebKit only
+          // knows its prefixed user-select), and so does a long press on a phone.
+          await page.evaluate(() => window.getSelection().removeAllRanges());
+          await page.click("#new-shift", { at: [0.3, 0.5] });
+          expectEqual(await page.evaluate(() => window.getSelection().toString()), c.taken, `${what}: clicked once`);
         }
         const looks = await page.evaluate(() => {
           const style = (selector) => getComputedStyle(document.querySelector(selector));
@@ -1077,8 +1199,11 @@ const checks = {
         const shown = await page.evaluate((ids) => ({
           line: document.getElementById("result").textContent,
           byField: ids.map((id) => document.getElementById(`${id}-reading`)?.textContent ?? ""),
+          // Its text with the line breaks its style keeps: WebKit's
+          // innerText drops those that white-space: pre-line shows.
           details: [...document.querySelectorAll("#details dd:not([hidden])")]
-            .map((item) => `${item.previousElementSibling.textContent}: ${item.innerText}`),
+            .map((item) => `${item.previousElementSibling.textContent}: ${/^(pre|pre-wrap|pre-line|break-spaces)$/.test(getComputedStyle(item).whiteSpace)
+              ? item.textContent : item.textContent.replace(/\s+/g, " ")}`),
         }), fieldIds);
         expectEqual(shown.line, c.line, `${what}: the line`);
         expectEqual(JSON.stringify(shown.byField), JSON.stringify(c.readings), `${what}: by each field, as typed`);
@@ -1158,7 +1283,7 @@ const checks = {
       await withPage(`${url}${query}`, async (page) => {
         for (const [index, id] of fieldIds.entries()) {
           await page.focus(`#${id}`);
-          await page.keyboard.insertText(c.answers[index]);
+          await page.insertText(c.answers[index]);
         }
         if (c.leave === "field") {
           // Back to the field before: the page keeps the focus.
@@ -1169,8 +1294,8 @@ const checks = {
         } else {
           await page.goto("about:blank");
           await page.goBack();
-          expectEqual(new URL(page.url()).hash, c.hash, `${what}: the address gone back to`);
-          expectEqual(new URL(page.url()).search, query, `${what}: the query of the address gone back to`);
+          expectEqual(new URL(await page.url()).hash, c.hash, `${what}: the address gone back to`);
+          expectEqual(new URL(await page.url()).search, query, `${what}: the query of the address gone back to`);
         }
         expectEqual(await page.evaluate(() => location.href.length <= 32000), true, `${what}: an address a browser opens`);
       });
@@ -1197,7 +1322,22 @@ const checks = {
     for (const colorScheme of ["light", "dark"]) {
       await withPage(url, async (page) => {
         await statusFor(page, ["3", "2933", "1708"]);
-        await page.emulateMedia({ media: "print", colorScheme });
+        // A real print where the engine's driver has one: the result on paper.
+        const pdf = page.can.pdf ? await page.pdf() : null;
+        if (pdf) {
+          const file = join(mkdtempSync(join(tmpdir(), "dvb-shift-print-")), "page.pdf");
+          writeFileSync(file, pdf);
+          const text = spawnSync("pdftotext", [file, "-"], { encoding: "utf8" });
+          expectEqual(text.status === 0 && text.stdout.replace(/\s+/g, " ").includes("New dvb table shift: -3"), true,
+            `printed in the ${colorScheme} scheme: the result on paper (${text.error?.message ?? "pdftotext from poppler-utils"})`);
+          rmSync(dirname(file), { recursive: true, force: true });
+        } else {
+          cannot("a print (WebDriver has none in WebKitWebDriver): the print rules are applied through the CSSOM");
+        }
+        if (!page.can.printMedia) {
+          cannot("print media emulated (CDP only): the print rules are applied on screen through the CSSOM");
+        }
+        await page.emulatePrint();
         const printed = await page.evaluate(() => {
           const style = (element) => getComputedStyle(element);
           const dark = (colour) => colour.match(/\d+/g).slice(0, 3).every((channel) => Number(channel) < 100);
@@ -1254,8 +1394,10 @@ const checks = {
           return box.top >= 0 && box.bottom <= window.innerHeight;
         });
         expectEqual(resultInView, true, `at ${width}x${height}, the result without scrolling`);
-        await page.emulateMedia({ media });
-        const file = join(screenshotDir, `page-${width}x${height}-${colorScheme}-${media}.png`);
+        if (media === "print") {
+          await page.emulatePrint();
+        }
+        const file = join(screenshotDir, `page-${engine}-${width}x${height}-${colorScheme}-${media}.png`);
         await page.screenshot({ path: file, fullPage: true });
         const overflow = await page.evaluate(() => document.documentElement.scrollWidth > window.innerWidth);
         expectEqual(overflow, false, `no sideways scrolling at ${width} px`);
@@ -1269,14 +1411,14 @@ if (!checks[check]) {
   console.error(`no such check: ${check}`);
   process.exit(2);
 }
-const server = await serve(siteDir);
+site = await serve(siteDir);
 try {
-  await checks[check](`${server.url}index.html`);
+  await checks[check](`${site.url}index.html`);
 } finally {
-  server.close();
+  site.close();
 }
 if (failures.length > 0) {
-  console.error(failures.join("\n"));
+  console.error([...new Set(failures)].join("\n"));
   process.exit(1);
 }
 console.log(`${check}: passed`);

@@ -1,11 +1,12 @@
-// Runs the unit tests, built to WebAssembly, in headless Chromium and ends
-// with their status. Arguments: the folder holding unit_tests.html (as
-// index.html) and the tests, then any arguments for GoogleTest.
-import { launch, serve } from "./chromium.mjs";
+// Runs the unit tests, built to WebAssembly, in one engine (chromium,
+// firefox or webkit) and ends with their status. Arguments: the engine, the
+// folder holding unit_tests.html (as index.html) and the tests, then any
+// arguments for GoogleTest.
+import { launch, serve } from "./browsers.mjs";
 
-const [unitDir, ...testArguments] = process.argv.slice(2);
+const [engine, unitDir, ...testArguments] = process.argv.slice(2);
 const server = await serve(unitDir);
-const browser = await launch();
+const browser = await launch(engine);
 let status = 1;
 try {
   const query = testArguments.map((argument) => `arg=${encodeURIComponent(argument)}`).join("&");
