@@ -136,12 +136,16 @@ TEST(FieldProblem, EachLengthOfUtf8FromItsFirstCharacterToItsLast) {
              Case{"\xDF\xBF", "the character \xDF\xBF, U+07FF"},
              Case{"\xE0\xA0\x80", "the character \xE0\xA0\x80, U+0800"},
              Case{"\xE0\x9F\xBF", "the byte 0xE0" + noUtf8},
+             Case{"\xED\x9F\xBF", "the character \xED\x9F\xBF, U+D7FF"},
+             Case{"\xED\xA0\x80", "the byte 0xED" + noUtf8},
+             Case{"\xED\xBF\xBF", "the byte 0xED" + noUtf8},
              Case{"\xEF\xBF\xBF", "the character U+FFFF"},
              Case{"\xF0\x90\x80\x80", "the character \xF0\x90\x80\x80, U+10000"},
              Case{"\xF0\x8F\xBF\xBF", "the byte 0xF0" + noUtf8},
              Case{"\xF4\x8F\xBF\xBF", "the character U+10FFFF"},
              Case{"\xF4\x90\x80\x80", "the byte 0xF4" + noUtf8},
              Case{"\xF8\x88\x80\x80\x80", "the byte 0xF8" + noUtf8},
+             Case{"\xF8\x90\x80\x80", "the byte 0xF8" + noUtf8},
          }) {
         EXPECT_EQ(ProblemOf(std::string("1").append(c.bytes)),
                   "text after the number: " + c.problem)
