@@ -251,6 +251,7 @@ TEST(FieldProblem, QuotesWhatFollowsANumber) {
              Case{"1708 \"\\", "\"\\"},
              Case{"1708x\xE2\x80\xA8y", "x"},
              Case{"1708x\xC3\xA9\xCC\x81", "x\xC3\xA9"},
+             Case{"1708 MHz\xC2\xA0x", "MHz"},
              Case{"1708 abcdefghijkl", "abcdefghijkl"},
              Case{"1708 abcdefghijklm", "abcdefghijkl\u2026"},
              Case{"1708 abcdefghijkl m", "abcdefghijkl"},
