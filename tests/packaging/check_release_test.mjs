@@ -456,6 +456,12 @@ const cases = [
       release.windows.NEWS = release.windows['NEWS.txt'];
     },
     says: `dist/${windowsName}.zip: ${windowsName}/NEWS is not named .txt` },
+  { fault: 'the x86-64 tarball with a file beside its folder',
+    breaks: (release) => {
+      release.members = (name, members) => (name === tarballName
+        ? [{ path: 'LICENSE', bytes: Buffer.from(release.tarball.LICENSE), mode: 0o644 }, ...members] : members);
+    },
+    says: `dist/${tarballName}.tar.gz: LICENSE lies outside its folder ${tarballName}/` },
   { fault: 'the SBOM giving the release another version',
     breaks: (release) => {
       release.sbom = (bom) => {
