@@ -302,6 +302,11 @@ TEST(DescribeAnswers, WhatLiesBehindTheVerdict) {
     }
 }
 
+// A voltage below 0 in a sum carries the minus sign, as its shift does.
+TEST(DescribeAnswers, NegativeVoltageInASum) {
+    EXPECT_EQ(Describe("-27", "1400", "0").Get("oldSum"), "650 \u2212 27 \u00D7 25 = \u221225");
+}
+
 TEST(DescribeAnswers, ExplainsAVerdictTheFieldsCannot) {
     EXPECT_EQ(Describe("-26", "1400", "0").Get("explanation"),
               "An old shift of -26 takes the old table's voltage for 1400 MHz and speedo 0 to "

@@ -282,6 +282,8 @@ function cleanRelease() {
     // is written, as a faulty writer might leave them.
     members: (name, members) => members,
     sbom: (bom) => bom,
+    // SHA256SUMS's lines after they are written.
+    sums: (lines) => lines,
   };
 }
 
@@ -334,7 +336,7 @@ function writeRelease(root, release) {
   put(join(dist, `${sourceName}.cdx.json`), `${JSON.stringify(release.sbom(JSON.parse(bom)), null, 2)}\n`);
   const sums = [...Object.keys(artifacts), `${sourceName}.cdx.json`].sort()
     .map((name) => `${createHash('sha256').update(readFileSync(join(dist, name))).digest('hex')}  ${name}\n`);
-  put(join(dist, 'SHA256SUMS'), sums.join(''));
+  put(join(dist, 'SHA256SUMS'), release.sums(sums).join(''));
   put(join(dist, `${sourceName}.buildinfo`), ['Format: dvb-shift build record 1', 'Source: dvb-shift', `Version: ${version}`,
     `Commit: ${commit}`, `Source-Date-Epoch: ${epoch}`, `Build-Architecture: ${runtime.architecture}`,
     `Node-Version: ${process.versions.node}`, 'Toolchain-Packages:',
@@ -414,6 +416,60 @@ const cases = [
       delete release.windows['LICENSE.txt'];
     },
     says: `dist/${windowsName}.zip: holds no licence (${windowsName}/LICENSE.txt)` },
+  { fault: "SHA256SUMS giving the x86-64 tarball another file's hash",
+    breaks: (release) => {
+      release.sums = (lines) => {
+        const other = lines.find((line) => line.endsWith(`  ${debName}\n`)).split(' ')[0];
+        return lines.map((line) => (line.endsWith(`  ${tarballName}.tar.gz\n`) ? `${other}  ${tarballName}.tar.gz\n` : line));
+      };
+    },
+    says: `dist/SHA256SUMS: gives ${tarballName}.tar.gz as` },
+  { fault: "the source tarball's NEWS not the commit's",
+    breaks: (release) => {
+      const committed = release.sourceTarball;
+      release.sourceTarball = (commit) => ({ ...committed(commit), NEWS: 'dvb-shift: nothing changed\n' });
+    },
+    says: `dist/${sourceName}.tar.gz: NEWS differs from the commit's` },
+  { fault: 'the source tarball with a file the commit lacks',
+    breaks: (release) => {
+      const committed = release.sourceTarball;
+      release.sourceTarball = (commit) => ({ ...committed(commit), 'notes.txt': 'left over\n' });
+    },
+    says: `dist/${sourceName}.tar.gz: notes.txt is not in the commit` },
+  { fault: "the Windows manual giving a Unix shell's 255",
+    breaks: (release) => {
+      release.windows['dvb-shift.txt'] = crlf(release.windows['dvb-shift.txt'].toString('latin1') + 'or 255 in $?.\n');
+    },
+    says: `dist/${windowsName}.zip: ${windowsName}/dvb-shift.txt, the manual for Windows, speaks of "255"` },
+  { fault: "the x86-64 tarball's LICENSE not dvb-shift's",
+    breaks: (release) => {
+      release.tarball.LICENSE = 'All rights reserved.\n';
+    },
+    says: `dist/${tarballName}.tar.gz: ${tarballName}/LICENSE is not dvb-shift's LICENSE` },
+  { fault: "the x86-64 tarball with the developers' README.md",
+    breaks: (release) => {
+      release.tarball['README.md'] = release.source['README.md'];
+    },
+    says: `dist/${tarballName}.tar.gz: holds the developers' README.md` },
+  { fault: 'the Windows zip with a text not named .txt',
+    breaks: (release) => {
+      release.windows.NEWS = release.windows['NEWS.txt'];
+    },
+    says: `dist/${windowsName}.zip: ${windowsName}/NEWS is not named .txt` },
+  { fault: 'the x86-64 tarball with a file beside its folder',
+    breaks: (release) => {
+      release.members = (name, members) => (name === tarballName
+        ? [{ path: 'LICENSE', bytes: Buffer.from(release.tarball.LICENSE), mode: 0o644 }, ...members] : members);
+    },
+    says: `dist/${tarballName}.tar.gz: LICENSE lies outside its folder ${tarballName}/` },
+  { fault: 'the SBOM giving the release another version',
+    breaks: (release) => {
+      release.sbom = (bom) => {
+        bom.metadata.component.version = '3.4.4';
+        return bom;
+      };
+    },
+    says: `dist/${sourceName}.cdx.json: gives the release as version 3.4.4, not ${version}` },
 ];
 
 // ---- Each case written and checked, all at once.

@@ -22,6 +22,11 @@ STAND_IN
     chmod 755 "$work/bin/$program"
 done
 
+# sleep stands in too: the pauses are read from what the helper says, not
+# waited out.
+printf '#!/bin/sh\nexit 0\n' >"$work/bin/sleep"
+chmod 755 "$work/bin/sleep"
+
 source "$source_dir/scripts/retry.sh"
 if ((download_tries < 2)); then
     echo "FAIL: download_tries is $download_tries: nothing is tried again"
@@ -35,14 +40,14 @@ failures=0
 # regular expression; empty when the step must say nothing).
 cases=(
     "works_at_once|retry 'index of mirror' download|0|0|1|"
-    "fails_once|retry 'index of mirror' download|1|0|2|^index of mirror: failed \(status 7\) at try 1 of $last; trying again in 0s$"
-    "works_at_the_last_try|retry 'index of mirror' download|$((last - 1))|0|$last|at try $((last - 1)) of $last;"
+    "fails_once|retry 'index of mirror' download|1|0|2|^index of mirror: failed \(status 7\) at try 1 of $last; trying again in 10s$"
+    "works_at_the_last_try|retry 'index of mirror' download|$((last - 1))|0|$last|at try $((last - 1)) of $last; trying again in $((10 << (last - 2)))s$"
     "never_works|retry 'index of mirror' download|1000|7|$last|^index of mirror: failed $last times \(status 7\), the last try too; giving up$"
     "apt_fails_once|apt_get update|1|0|2|^apt-get update: failed \(status 7\) at try 1 of $last;"
 )
 for row in "${cases[@]}"; do
     IFS='|' read -r name step fails status calls said <<<"$row"
-    export CALLS=$work/$name.calls FAILS=$fails RETRY_PAUSE=0
+    export CALLS=$work/$name.calls FAILS=$fails
     output=$(PATH="$work/bin:$PATH" bash -euo pipefail -c \
         "source '$source_dir/scripts/retry.sh'; $step; echo 'the step went on'" 2>&1)
     got_status=$?
