@@ -13,7 +13,7 @@
 #   built-using.txt       the Debian package's Built-Using field;
 #   NOTICES.txt           what each runtime is, its licence and its source;
 #   copyright             the Debian package's copyright file.
-# scripts/dist reads runtime-packages.txt for the notices and the SBOM.
+# packaging/release/dist reads runtime-packages.txt for the notices and the SBOM.
 # Where dpkg is missing, or the compiler is not Debian's, no package is
 # named: a build for one's own use needs none of this.
 #

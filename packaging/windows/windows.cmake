@@ -1,5 +1,5 @@
 # The Windows program as a download: a version resource and a manifest in the
-# exe, a fixed PE time stamp, and what scripts/dist zips: the exe, a README
+# exe, a fixed PE time stamp, and what packaging/release/dist zips: the exe, a README
 # for Windows users and the manual as text, installed into one folder.
 enable_language(RC)
 

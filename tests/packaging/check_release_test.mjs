@@ -3,14 +3,14 @@
 //
 //   node check_release_test.mjs SOURCE_DIR WORK_DIR CXX_COMPILER [--through-dist]
 //
-// The release is the shape scripts/dist writes, cut down to an x86-64
+// The release is the shape packaging/release/dist writes, cut down to an x86-64
 // tarball, an amd64 package, the Windows zip and the source tarball, and
 // its programs are bare headers of the machine each is named for. Its
 // runtime is the build machine's libc6-dev, and its build record names the
 // machine's own packages, as dpkg knows them: a broken copy is wrong against
 // the real system, as a broken release would be. CXX_COMPILER stands for
 // every build's compiler. With --through-dist the clean release and a broken
-// one are checked by `scripts/dist check`, which must end as the check does.
+// one are checked by `packaging/release/dist check`, which must end as the check does.
 import { execFile, execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { mkdirSync, readFileSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
@@ -67,7 +67,7 @@ const pinned = new Map([runtime, facts('linux-libc-dev'),
   ...Object.values(toolFiles).map((file) => facts(packageOf(file)))].filter(Boolean).map((entry) => [entry.name, entry]));
 const sourcePin = `${runtime.source} (= ${runtime.sourceVersion})`;
 
-// ---- Archives, written as scripts/dist's tools write them.
+// ---- Archives, written as packaging/release/dist's tools write them.
 
 // A folder's entries by their names' bytes, each folder's contents right
 // after it, as tar --sort=name lists them.
@@ -331,7 +331,7 @@ function writeRelease(root, release) {
   const runtimes = `${runtime.name} ${runtime.version} ${runtime.source} ${runtime.sourceVersion} ${runtime.architecture}` +
     ` ${runtime.source}=${runtime.sourceVersion} libc.a\n`;
   put(join(root, 'runtime-packages.txt'), runtimes);
-  const bom = text(process.execPath, [join(sourceDir, 'packaging/sbom/sbom.mjs'), version, String(epoch), commit,
+  const bom = text(process.execPath, [join(sourceDir, 'packaging/release/sbom/sbom.mjs'), version, String(epoch), commit,
     ...Object.keys(artifacts).map((name) => (name === `${sourceName}.tar.gz` ? join(dist, name) : `${join(dist, name)}=${root}`))]);
   put(join(dist, `${sourceName}.cdx.json`), `${JSON.stringify(release.sbom(JSON.parse(bom)), null, 2)}\n`);
   const sums = [...Object.keys(artifacts), `${sourceName}.cdx.json`].sort()
@@ -476,10 +476,10 @@ const cases = [
 
 const check = promisify(execFile);
 const throughDist = mode === '--through-dist';
-const checker = throughDist ? 'scripts/dist check' : 'the check';
+const checker = throughDist ? 'packaging/release/dist check' : 'the check';
 const through = throughDist
-  ? (dist, tree) => ['bash', [join(sourceDir, 'scripts/dist'), 'check', dist, tree]]
-  : (dist, tree) => [process.execPath, [join(sourceDir, 'packaging/check_release.mjs'), dist, tree]];
+  ? (dist, tree) => ['bash', [join(sourceDir, 'packaging/release/dist'), 'check', dist, tree]]
+  : (dist, tree) => [process.execPath, [join(sourceDir, 'packaging/release/check.mjs'), dist, tree]];
 // Through dist, the clean release and one broken one.
 const chosen = throughDist ? cases.slice(0, 2) : cases;
 rmSync(workDir, { recursive: true, force: true });

@@ -35,7 +35,7 @@
 //   of Node.js; and every package it names is installed at that version.
 // Only Node's own modules, and Debian's dpkg, dpkg-deb, git and llvm-nm.
 //
-//   node packaging/check_release.mjs [DIST_DIR [SOURCE_DIR]]
+//   node packaging/release/check.mjs [DIST_DIR [SOURCE_DIR]]
 //
 // SOURCE_DIR (default: the current folder) is the tree the release was
 // built from: its README.md, CMakeLists.txt, LICENSE, git history and the
