@@ -388,15 +388,22 @@ async function launchPuppeteer(engine, options) {
 }
 
 // Classic WebDriver, as WebKitWebDriver speaks it.
+const unansweredAfter = 90000;
 class WebDriverSession {
   constructor(base, id) {
     this.base = base;
     this.id = id;
   }
 
+  // WebKitWebDriver has once left a request unanswered for good: a request
+  // unanswered well past the session's own script and page-load timeouts
+  // fails, naming itself, rather than the whole test's time running out.
   async send(method, path, body) {
     const response = await fetch(`${this.base}/session/${this.id}${path}`, {
       method, headers: { "content-type": "application/json" }, body: body === undefined ? undefined : JSON.stringify(body),
+      signal: AbortSignal.timeout(unansweredAfter),
+    }).catch((error) => {
+      throw new Error(`WebDriver ${method} ${path}: ${error.name === "TimeoutError" ? `no answer in ${unansweredAfter} ms` : error.message}`);
     });
     const { value } = await response.json();
     if (value && typeof value === "object" && value.error) {
