@@ -12,28 +12,27 @@
 # module still holds count.
 cmake_minimum_required(VERSION 3.25)
 
-# Each runtime family: the binary packages that carry it, the source package
-# that holds its code, its licence in a Debian copyright file, and its
-# notice text in TEMPLATE_DIR/notices/.
-set(families musl glibc gcc mingw-w64 emscripten)
-set(musl_packages "^musl-dev$")
-set(musl_source "^musl$")
-set(musl_title "musl, the C library")
-set(glibc_packages "^libc6(\\.1)?-dev")
-set(glibc_source "^glibc$")
-set(glibc_title "The GNU C Library (glibc)")
-set(glibc_debian_licence "LGPL-2.1+ (/usr/share/common-licenses/LGPL-2.1)")
-set(gcc_packages "^(libgcc-[0-9]+-dev|libstdc\\+\\+-[0-9]+-dev|gcc-[0-9]+$|gcc-mingw-w64-)")
-set(gcc_source "^gcc-[0-9]+$")
-set(gcc_title "GCC's runtime libraries")
-set(gcc_debian_licence "GPL-3+ (/usr/share/common-licenses/GPL-3)\n with the GCC Runtime Library Exception 3.1")
-set(musl_debian_licence "MIT")
-set(mingw-w64_packages "^mingw-w64-")
-set(mingw-w64_source "^mingw-w64$")
-set(mingw-w64_title "The mingw-w64 runtime")
-set(emscripten_packages "^emscripten$")
-set(emscripten_source "^emscripten$")
-set(emscripten_title "Emscripten's system libraries")
+# Each runtime family, as packaging/release/runtimes.json gives it (the SBOM
+# and the release check read the same table): its name, the binary packages
+# that carry it, the source package that holds its code, its title as
+# written mid-sentence, and its licence in a Debian copyright file where one
+# names it. Its notice text is TEMPLATE_DIR/notices/NAME.txt.
+file(READ ${CMAKE_CURRENT_LIST_DIR}/release/runtimes.json runtimes_table)
+string(JSON family_count LENGTH "${runtimes_table}" runtimes)
+math(EXPR last_family "${family_count} - 1")
+set(families)
+foreach(index RANGE ${last_family})
+    string(JSON family GET "${runtimes_table}" runtimes ${index} name)
+    list(APPEND families ${family})
+    string(JSON ${family}_packages GET "${runtimes_table}" runtimes ${index} packages)
+    string(JSON ${family}_source GET "${runtimes_table}" runtimes ${index} source)
+    string(JSON ${family}_title GET "${runtimes_table}" runtimes ${index} title)
+    # no_licence is NOTFOUND, which is false, where the row has one.
+    string(JSON licence ERROR_VARIABLE no_licence GET "${runtimes_table}" runtimes ${index} debianLicence)
+    if(NOT no_licence)
+        set(${family}_debian_licence "${licence}")
+    endif()
+endforeach()
 
 set(DVB_SHIFT_PROGRAM_NAME "${PROGRAM_NAME}")
 set(PROJECT_VERSION ${VERSION})
@@ -325,11 +324,41 @@ endif()
 list(REMOVE_DUPLICATES packages)
 list(SORT packages)
 
+# The source that holds a package's code: the package's own, or, for a
+# package that Debian builds from another package's code (its cross
+# packages, mingw-w64's GCC), the one its own Built-Using names.
+function(code_source family name packaged_by packaged_by_version built_using source_out version_out)
+    set(source)
+    if(packaged_by MATCHES "${${family}_source}")
+        set(source ${packaged_by})
+        set(source_version ${packaged_by_version})
+    else()
+        string(REPLACE ", " ";" entries "${built_using}")
+        foreach(entry IN LISTS entries)
+            if(entry MATCHES "^([^ ]+) \\(= ([^)]+)\\)$")
+                set(candidate ${CMAKE_MATCH_1})
+                set(candidate_version ${CMAKE_MATCH_2})
+                if(candidate MATCHES "${${family}_source}")
+                    set(source ${candidate})
+                    set(source_version ${candidate_version})
+                endif()
+            endif()
+        endforeach()
+    endif()
+    if(NOT source)
+        message(FATAL_ERROR "${name} is built from ${packaged_by} ${packaged_by_version}, and its "
+            "Built-Using (${built_using}) names no source of its code")
+    endif()
+    set(${source_out} ${source} PARENT_SCOPE)
+    set(${version_out} ${source_version} PARENT_SCOPE)
+endfunction()
+
+# Each package, once: its line in runtime-packages.txt, its source in
+# Built-Using, and its part of its family's texts, FAMILY_built_in,
+# FAMILY_sources and FAMILY_packaging for the notice, and
+# FAMILY_debian_built_in for the Debian copyright file.
 set(package_lines)
 set(built_using)
-foreach(family IN LISTS families)
-    set(${family}_lines)
-endforeach()
 foreach(package IN LISTS packages)
     execute_process(COMMAND ${DPKG_QUERY_PROGRAM} -W
             "-f=\${Package}\n\${Version}\n\${source:Package}\n\${source:Version}\n\${Architecture}\n\${Built-Using}"
@@ -350,61 +379,36 @@ foreach(package IN LISTS packages)
         list(GET fields 5 package_built_using)
     endif()
 
-    set(package_family)
-    foreach(family IN LISTS families)
-        if(name MATCHES "${${family}_packages}")
-            set(package_family ${family})
+    set(family)
+    foreach(candidate IN LISTS families)
+        if(name MATCHES "${${candidate}_packages}")
+            set(family ${candidate})
             break()
         endif()
     endforeach()
-    if(NOT package_family)
-        message(FATAL_ERROR "The runtime package ${name} is of no known kind: say what it is, "
-            "its licence and its source in packaging/runtime_notices.cmake")
+    if(NOT family)
+        message(FATAL_ERROR "The runtime package ${name} is of no known kind: say what it is, its "
+            "licence and its source in packaging/release/runtimes.json, and give it a notice in "
+            "packaging/notices/")
     endif()
-
-    # The source that holds the code: the package's own, or, for a package
-    # that Debian builds from another package's code (its cross packages,
-    # mingw-w64's GCC), the one its own Built-Using names.
-    if(packaged_by MATCHES "${${package_family}_source}")
-        set(source ${packaged_by})
-        set(source_version ${packaged_by_version})
-    else()
-        set(source)
-        string(REPLACE ", " ";" entries "${package_built_using}")
-        foreach(entry IN LISTS entries)
-            if(entry MATCHES "^([^ ]+) \\(= ([^)]+)\\)$")
-                set(candidate ${CMAKE_MATCH_1})
-                set(candidate_version ${CMAKE_MATCH_2})
-                if(candidate MATCHES "${${package_family}_source}")
-                    set(source ${candidate})
-                    set(source_version ${candidate_version})
-                endif()
-            endif()
-        endforeach()
-        if(NOT source)
-            message(FATAL_ERROR "${name} is built from ${packaged_by} ${packaged_by_version}, and its "
-                "Built-Using (${package_built_using}) names no source of its code")
-        endif()
-    endif()
+    code_source(${family} ${name} ${packaged_by} ${packaged_by_version} "${package_built_using}"
+        source source_version)
 
     string(MAKE_C_IDENTIFIER "${package}" key)
-    set(descriptions)
-    foreach(file IN LISTS files_${key})
-        describe_file(${file} description)
-        list(APPEND descriptions "${description}")
-    endforeach()
-    list(JOIN descriptions "#" descriptions)
     set(file_names)
+    set(notice_files)
+    set(debian_files)
     foreach(file IN LISTS files_${key})
         get_filename_component(file_name ${file} NAME)
         list(APPEND file_names ${file_name})
+        describe_file(${file} description)
+        string(APPEND notice_files "\n      ${description}")
+        string(APPEND debian_files "\n  ${description}")
     endforeach()
     list(JOIN file_names "," file_names)
-
-    if(package_family STREQUAL "musl")
+    set(package_licences)
+    if(family STREQUAL "musl")
         musl_notice(${package} "${files_${key}}" musl_licence_notice package_licences)
-    else()
-        set(package_licences)
     endif()
 
     string(APPEND package_lines
@@ -415,50 +419,47 @@ foreach(package IN LISTS packages)
     endif()
     string(APPEND package_lines "\n")
     list(APPEND built_using "${source} (= ${source_version})")
-    list(APPEND ${package_family}_lines
-        "${name}|${version}|${source}|${source_version}|${packaged_by}|${packaged_by_version}|${descriptions}")
+
+    string(APPEND ${family}_built_in "\n    from the Debian package ${name} ${version}:${notice_files}")
+    # A source once, however many of the family's packages it built.
+    source_reference(${source} ${source_version} ${packaged_by} ${packaged_by_version} reference)
+    set(source_line "\n    ${source} ${source_version}: ${reference}")
+    string(FIND "${${family}_sources}" "${source_line}" known)
+    if(known EQUAL -1)
+        string(APPEND ${family}_sources "${source_line}")
+    endif()
+    string(APPEND ${family}_debian_built_in
+        "\n from ${name} ${version}, source ${source} ${source_version}:${debian_files}")
+    if(NOT packaged_by STREQUAL source)
+        string(APPEND ${family}_packaging
+            "\n  The program holds ${source} ${source_version} as Debian built it into"
+            "\n  its package ${name}. That package is made by the"
+            "\n  source package ${packaged_by} ${packaged_by_version}, which holds the"
+            "\n  build's scripts, not this code; the package's own Built-Using names"
+            "\n  ${source} (= ${source_version}), the source of the code.")
+        string(APPEND ${family}_debian_built_in
+            "\n (${name} is built by ${packaged_by} ${packaged_by_version}\n from ${source} ${source_version})")
+    endif()
 endforeach()
 list(REMOVE_DUPLICATES built_using)
 list(SORT built_using)
 list(JOIN built_using ", " built_using)
 
-# The notices: one block per family, from its text in notices/.
+# The notices: one block per family that gave code, from its text in
+# notices/. Each text, and the family's paragraph in the Debian copyright
+# file, starts with runtime_title: the title as it starts a sentence, where
+# its article takes a capital and a name keeps the case its authors give it
+# (musl).
 set(runtime_notices)
 set(debian_runtimes)
 foreach(family IN LISTS families)
-    if(NOT ${family}_lines)
+    if(NOT ${family}_built_in)
         continue()
     endif()
-    set(runtime_built_in)
-    set(runtime_sources)
-    set(runtime_packaging)
-    set(debian_built_in)
-    foreach(line IN LISTS ${family}_lines)
-        string(REPLACE "|" ";" fields "${line}")
-        list(GET fields 0 name)
-        list(GET fields 1 version)
-        list(GET fields 2 source)
-        list(GET fields 3 source_version)
-        list(GET fields 4 packaged_by)
-        list(GET fields 5 packaged_by_version)
-        list(GET fields 6 descriptions)
-        string(REPLACE "#" "\n      " notice_files "${descriptions}")
-        string(REPLACE "#" "\n  " debian_files "${descriptions}")
-        string(APPEND runtime_built_in "\n    from the Debian package ${name} ${version}:\n      ${notice_files}")
-        string(APPEND debian_built_in "\n from ${name} ${version}, source ${source} ${source_version}:\n  ${debian_files}")
-        source_reference(${source} ${source_version} ${packaged_by} ${packaged_by_version} reference)
-        string(APPEND runtime_sources "\n    ${source} ${source_version}: ${reference}")
-        if(NOT packaged_by STREQUAL source)
-            string(APPEND runtime_packaging
-                "\n  The program holds ${source} ${source_version} as Debian built it into"
-                "\n  its package ${name}. That package is made by the"
-                "\n  source package ${packaged_by} ${packaged_by_version}, which holds the"
-                "\n  build's scripts, not this code; the package's own Built-Using names"
-                "\n  ${source} (= ${source_version}), the source of the code.")
-            string(APPEND debian_built_in "\n (${name} is built by ${packaged_by} ${packaged_by_version}\n from ${source} ${source_version})")
-        endif()
-    endforeach()
-    list(REMOVE_DUPLICATES runtime_sources)
+    string(REGEX REPLACE "^the " "The " runtime_title "${${family}_title}")
+    set(runtime_built_in "${${family}_built_in}")
+    set(runtime_sources "${${family}_sources}")
+    set(runtime_packaging "${${family}_packaging}")
     file(READ ${TEMPLATE_DIR}/notices/${family}.txt notice)
     string(CONFIGURE "${notice}" notice @ONLY)
     string(APPEND runtime_notices "${notice}\n")
@@ -468,11 +469,11 @@ foreach(family IN LISTS families)
         string(STRIP "${musl_licence_notice}" debian_notice)
         string(REPLACE "\n  " "\n " debian_notice " ${debian_notice}")
         string(REPLACE "\n\n" "\n .\n" debian_notice "${debian_notice}")
-        string(APPEND debian_built_in "\n .\n${debian_notice}")
+        string(APPEND musl_debian_built_in "\n .\n${debian_notice}")
     endif()
     if(DEFINED ${family}_debian_licence)
         string(APPEND debian_runtimes
-            " .\n ${${family}_title}, ${${family}_debian_licence},${debian_built_in}\n")
+            " .\n ${runtime_title}, ${${family}_debian_licence},${${family}_debian_built_in}\n")
     endif()
 endforeach()
 string(STRIP "${runtime_notices}" DVB_SHIFT_RUNTIME_NOTICES)
