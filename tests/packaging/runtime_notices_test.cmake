@@ -188,6 +188,14 @@ expect(musl_arm_memcpy NOTICES.txt "${case_NOTICES_txt}"
     "The BSD-2-Clause licence:\n    Redistribution is permitted; provided that:\n\n    1\\.")
 expect_not(musl_arm_memcpy NOTICES.txt "${case_NOTICES_txt}" "Arm Limited")
 
+# Two packages of one family, built from one source: the notice names that
+# source once.
+run_case(one_source "${sys}/gcc/libgcc.a(letf2.o)\n${sys}/gcc/libstdc++.a(string-inst.o)\n" TRUE)
+expect(one_source runtime-packages.txt "${case_runtime_packages_txt}" "\nlibstdc\\+\\+-12-dev-fake-cross ")
+string(REGEX MATCHALL "\n *gcc-12 12\\.2\\.0-14: " sources_named "${case_NOTICES_txt}")
+list(LENGTH sources_named sources_named)
+expect(one_source "the times NOTICES.txt names gcc-12's source" "${sources_named}" "^1$")
+
 # wasm-ld's --trace: one input to a line, the same archive(member) form.
 run_case(trace "${sys}/lib/crt1.o\n../libdvb_shift_core.a(dvb_shift.cpp.o)\n${sys}/lib/libc.a(strlen.o)\n" TRUE)
 expect(trace runtime-packages.txt "${case_runtime_packages_txt}"
