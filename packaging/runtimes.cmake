@@ -60,7 +60,7 @@ add_custom_command(OUTPUT ${runtime_outputs}
     DEPENDS ${DVB_SHIFT_RUNTIME_TARGET} ${CMAKE_CURRENT_LIST_DIR}/runtime_notices.cmake
         ${CMAKE_CURRENT_LIST_DIR}/module_members.cmake ${PROJECT_SOURCE_DIR}/LICENSE
         ${CMAKE_CURRENT_LIST_DIR}/notices/NOTICES.txt.in ${CMAKE_CURRENT_LIST_DIR}/debian/copyright.in
-        ${runtime_notice_texts}
+        ${runtime_notice_texts} ${CMAKE_CURRENT_LIST_DIR}/release/runtimes.json
     COMMENT "Naming the runtimes that the link built into ${runtime_program_name}"
     VERBATIM)
 add_custom_target(dvb-shift-runtime-notices ALL DEPENDS ${runtime_outputs})

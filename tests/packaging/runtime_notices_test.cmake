@@ -46,6 +46,27 @@ License: BSD-2-clause
  1. Redistributions retain the above copyright notice.
 ")
 
+# title_pattern(FAMILY OUT): the family's title as runtimes.json gives it,
+# as the Debian copyright file starts its paragraph with it (an article with
+# a capital, a name as it is), in a regular expression that matches it as
+# written.
+file(READ ${SOURCE_DIR}/packaging/release/runtimes.json runtimes_table)
+function(title_pattern family out)
+    string(JSON count LENGTH "${runtimes_table}" runtimes)
+    math(EXPR last "${count} - 1")
+    foreach(index RANGE ${last})
+        string(JSON name GET "${runtimes_table}" runtimes ${index} name)
+        if(name STREQUAL family)
+            string(JSON title GET "${runtimes_table}" runtimes ${index} title)
+        endif()
+    endforeach()
+    string(REGEX REPLACE "^the " "The " title "${title}")
+    string(REGEX REPLACE "([][()|.*+?^$\\])" "\\\\\\1" pattern "${title}")
+    set(${out} "${pattern}" PARENT_SCOPE)
+endfunction()
+title_pattern(glibc glibc_title)
+title_pattern(musl musl_title)
+
 set(failures)
 # run_case(NAME MAP-TEXT EXPECT-SUCCESS): runs the script over the map and
 # leaves its outputs in case_<output> variables.
@@ -132,7 +153,7 @@ expect(gnu NOTICES.txt "${case_NOTICES_txt}" "pool/main/g/gcc-12/gcc-12_12\\.2\\
 expect_not(gnu NOTICES.txt "${case_NOTICES_txt}" "apt-get source")
 expect(gnu NOTICES.txt "${case_NOTICES_txt}" "The program holds glibc 2\\.36-8 as Debian built it")
 expect_not(gnu NOTICES.txt "${case_NOTICES_txt}" "libstdc|cross-toolchain-base=|source cross-toolchain-base")
-expect(gnu copyright "${case_copyright}" "The GNU C Library \\(glibc\\), LGPL-2\\.1\\+")
+expect(gnu copyright "${case_copyright}" "\n ${glibc_title}, LGPL-2\\.1\\+")
 expect(gnu copyright "${case_copyright}" "source glibc 2\\.36-8:\n  crt1\\.o\n  libc\\.a: printf\\.o, vfprintf\\.o\n")
 
 # musl, installed for several architectures: each program names the one its
@@ -151,7 +172,7 @@ expect(musl_aarch64 NOTICES.txt "${case_NOTICES_txt}" "apt-get source musl=1\\.2
 expect(musl_aarch64 NOTICES.txt "${case_NOTICES_txt}"
     "The MIT licence:\n    Permission is hereby granted, free of charge\\.\n\n    The above")
 expect_not(musl_aarch64 NOTICES.txt "${case_NOTICES_txt}" "Android|David Schultz|logf|BSD")
-expect(musl_aarch64 copyright "${case_copyright}" "musl, the C library, MIT,\n from musl-dev 1\\.2\\.3-1")
+expect(musl_aarch64 copyright "${case_copyright}" "\n ${musl_title}, MIT,\n from musl-dev 1\\.2\\.3-1")
 expect(musl_aarch64 copyright "${case_copyright}" "\n \\.\n The MIT licence:\n   Permission")
 
 set(arm_musl ${sys}/musl/arm-linux-musleabi/libc.a)
@@ -166,6 +187,14 @@ expect(musl_arm_memcpy NOTICES.txt "${case_NOTICES_txt}" "src/math/fma\\.c: Copy
 expect(musl_arm_memcpy NOTICES.txt "${case_NOTICES_txt}"
     "The BSD-2-Clause licence:\n    Redistribution is permitted; provided that:\n\n    1\\.")
 expect_not(musl_arm_memcpy NOTICES.txt "${case_NOTICES_txt}" "Arm Limited")
+
+# Two packages of one family, built from one source: the notice names that
+# source once.
+run_case(one_source "${sys}/gcc/libgcc.a(letf2.o)\n${sys}/gcc/libstdc++.a(string-inst.o)\n" TRUE)
+expect(one_source runtime-packages.txt "${case_runtime_packages_txt}" "\nlibstdc\\+\\+-12-dev-fake-cross ")
+string(REGEX MATCHALL "\n *gcc-12 12\\.2\\.0-14: " sources_named "${case_NOTICES_txt}")
+list(LENGTH sources_named sources_named)
+expect(one_source "the times NOTICES.txt names gcc-12's source" "${sources_named}" "^1$")
 
 # wasm-ld's --trace: one input to a line, the same archive(member) form.
 run_case(trace "${sys}/lib/crt1.o\n../libdvb_shift_core.a(dvb_shift.cpp.o)\n${sys}/lib/libc.a(strlen.o)\n" TRUE)

@@ -18,15 +18,12 @@ if (!version || !/^[0-9]+$/.test(epoch ?? '') || !/^[0-9a-f]{40}$/.test(commit ?
 }
 
 // By the Debian source package that holds a runtime's code: what it is and
-// its licence, as an SPDX expression.
-const runtimeKinds = [
-  { source: /^musl$/, what: 'musl, the C library', licence: 'MIT' },
-  { source: /^glibc$/, what: 'the GNU C Library (glibc)', licence: 'LGPL-2.1-or-later' },
-  { source: /^gcc-[0-9]+$/, what: "GCC's runtime libraries",
-    licence: 'GPL-3.0-or-later WITH GCC-exception-3.1' },
-  { source: /^mingw-w64$/, what: 'the mingw-w64 runtime', licence: 'ZPL-2.1 AND MIT AND BSD-3-Clause' },
-  { source: /^emscripten$/, what: "emscripten's system libraries", licence: '(MIT OR NCSA) AND MIT' },
-];
+// its licence, as an SPDX expression, from the table of runtimes that the
+// notices and the release check read too.
+const runtimesTable = JSON.parse(readFileSync(new URL('../runtimes.json', import.meta.url), 'utf8'));
+const runtimeKinds = runtimesTable.runtimes.map((runtime) => ({
+  source: new RegExp(runtime.source), what: runtime.title, licence: runtime.spdxLicence,
+}));
 
 // Every package is Debian 12's.
 function debianPurl(name, packageVersion, architecture) {
