@@ -1059,19 +1059,54 @@ const checks = {
     }
   },
 
-  // The verdict once: said once when typing pauses, and then held once in
-  // what a screen reader reads through and in what select-all and copy take,
-  // the line and the explanation of a zero voltage alike.
+  // The verdict once: said once when typing pauses, and not again at a
+  // later pause while it stays the same (keys that change nothing of it: a
+  // space after a number, a digit typed again), and then held once in what
+  // a screen reader reads through and in what select-all and copy take, the
+  // line and the explanation of a zero voltage alike.
   async verdict_once(url) {
     const cases = [
-      { answers: ["-3", "800", "1708"], said: "New dvb table shift: -3" },
-      { answers: ["-31", "3200", "-1"], said: (explanation) => `Invalid values! ${explanation}` },
-      { answers: ["3", "100", "1708"], said: "Invalid values! The max ram freq is in no band: the lowest starts at 204 MHz." },
+      { answers: ["-3", "800", "1708"], said: "New dvb table shift: -3", again: { field: "speedo", keys: ["End", "Space"], text: "1708 " } },
+      { answers: ["-31", "3200", "-1"], said: (explanation) => `Invalid values! ${explanation}`,
+        again: { field: "old-shift", keys: ["End", "Backspace", "1"], text: "-31" } },
+      { answers: ["3", "100", "1708"], said: "Invalid values! The max ram freq is in no band: the lowest starts at 204 MHz.",
+        again: { field: "ram-freq", keys: ["End", "Backspace", "0"], text: "100" } },
     ];
+    // Clicks the field, as a person does, and presses the keys there; checks
+    // the text they leave, so that keys lost elsewhere are not taken for
+    // keys that changed nothing; gives them in words.
+    const pressIn = async (page, { field, keys, text }) => {
+      const what = `${keys.join(" ")} in ${field}`;
+      await page.click(`#${field}`);
+      for (const key of keys) {
+        await page.keyboard.press(key);
+      }
+      expectEqual(await page.inputValue(`#${field}`), text, `${what}: the field's text`);
+      return what;
+    };
     // Opened from a link, the verdict stands on the page as it is first
-    // read, and the live region holds no second one.
-    await withPage(`${url}#old-shift=-3&ram-freq=800&speedo=1708`, async (page) => {
+    // read: the live region holds no second one, and says it at no pause
+    // while it stays the one the page opened with; a key that changes it is
+    // said.
+    const link = `${url}#old-shift=-3&ram-freq=800&speedo=1708`;
+    const fromLink = [
+      { field: "speedo", keys: ["End", "Space"], text: "1708 ", said: [] },
+      // Another speedo in the same range: another answer, the same verdict.
+      { field: "speedo", keys: ["End", "Backspace", "7"], text: "1707", said: [] },
+      { field: "old-shift", keys: ["End", "Backspace", "2"], text: "-2", said: ["New dvb table shift: -2"] },
+    ];
+    await withPage(link, async (page) => {
       expectEqual(timesIn(await readThrough(page), "New dvb table shift: -3"), 1, "opened from a link: the verdict in the page read through");
+      for (const c of fromLink) {
+        // Opened afresh each time, not as a fragment followed within the page.
+        await page.goto("about:blank");
+        await page.goto(link);
+        await page.waitForSelector("html[data-ready=true]", { timeout: 10000 });
+        await recordTimeline(page);
+        const keys = await pressIn(page, c);
+        await sleep(page, afterPause);
+        expectEqual(JSON.stringify(await saidSoFar(page)), JSON.stringify(c.said), `opened from a link, then ${keys}: what is said once typing paused`);
+      }
     });
     for (const c of cases) {
       const what = named(c.answers);
@@ -1084,8 +1119,8 @@ const checks = {
         expectEqual(await waitUntil(page, saidAtAll, null, 3 * pauseMs), true, `${what}: said once typing paused`);
         const explanation = await page.textContent("#explanation");
         const once = [await page.textContent("#result"), explanation].filter((text) => text !== "");
-        expectEqual(JSON.stringify(await saidSoFar(page)), JSON.stringify([typeof c.said === "string" ? c.said : c.said(explanation)]),
-          `${what}: what is said`);
+        const said = JSON.stringify([typeof c.said === "string" ? c.said : c.said(explanation)]);
+        expectEqual(JSON.stringify(await saidSoFar(page)), said, `${what}: what is said`);
         for (const part of once) {
           expectEqual(timesIn(await copied(page), part), 1, `${what}: "${part}" in what select-all copies`);
         }
@@ -1097,8 +1132,10 @@ const checks = {
           expectEqual(timesIn(read, part), 1, `${what}: "${part}" in the page read through`);
           expectEqual(timesIn(await copied(page), part), 1, `${what}: "${part}" in what select-all copies, later`);
         }
+        // Keys that leave the verdict as it was: the pause after them says nothing.
+        const keys = await pressIn(page, c.again);
         await sleep(page, afterPause);
-        expectEqual((await saidSoFar(page)).length, 1, `${what}: said once`);
+        expectEqual(JSON.stringify(await saidSoFar(page)), said, `${what}: said once, and not again at the pause after ${keys}`);
       });
     }
   },
