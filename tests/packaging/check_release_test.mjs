@@ -63,6 +63,12 @@ if (unheld.length > 0 || !runtime) {
   console.log(`skipped: no Debian package holds ${[...unheld, ...(runtime ? [] : ['libc6-dev'])].join(', ')} here`);
   process.exit(0);
 }
+// The check reads the zips with unzip and the programs with binutils.
+const unread = ['zipinfo', 'unzip', 'readelf'].filter((program) => !onPath(program));
+if (unread.length > 0) {
+  console.log(`skipped: the check reads the release with ${unread.join(', ')}, not installed here`);
+  process.exit(0);
+}
 const pinned = new Map([runtime, facts('linux-libc-dev'),
   ...Object.values(toolFiles).map((file) => facts(packageOf(file)))].filter(Boolean).map((entry) => [entry.name, entry]));
 const sourcePin = `${runtime.source} (= ${runtime.sourceVersion})`;
