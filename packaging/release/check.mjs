@@ -83,13 +83,14 @@ process.on('exit', () => rmSync(scratch, { recursive: true, force: true }));
 // ---- Archives, as tar and unzip read them: each member { path, type, mode,
 // owner (a tar member's), bytes }, in the archive's own order.
 
-// A listed mode (-rwxr-xr-x, with s and t where set) as its bits.
+// A listed mode (-rwxr-xr-x, with s and t where set) as its bits; none
+// where the listing gives another system's attributes.
 function modeOf(permissions) {
-  if (permissions.length !== 10) {
+  if (!/^.[-r][-w][-xsS][-r][-w][-xsS][-r][-w][-xtT]/.test(permissions)) {
     return 0;
   }
   let mode = 0;
-  [...permissions.slice(1)].forEach((letter, index) => {
+  [...permissions.slice(1, 10)].forEach((letter, index) => {
     mode |= '-ST'.includes(letter) ? 0 : 0o400 >> index;
   });
   for (const [at, bit] of [[3, 0o4000], [6, 0o2000], [9, 0o1000]]) {
@@ -728,26 +729,27 @@ function checkSourceTarball(name, members, top) {
   }
 }
 
-// Each kind of download, by its name: the paths in it (under its folder, but
-// in a Debian package) of its program, for the architecture its name gives,
-// or its page; its manual page; the texts it must hold, each by what it is;
-// dvb-shift's LICENSE, with Windows line ends or without; the check of its
-// notices; and what else is checked of its kind.
-const versionPattern = version?.replaceAll('.', '\\.');
+// Each kind of download, by its name as the README's table writes it: the
+// paths in it (under its folder, but in a Debian package) of its program,
+// for the architecture its name gives, or its page; its manual page; the
+// texts it must hold, each by what it is; dvb-shift's LICENSE, with Windows
+// line ends or without; the check of its notices; and what else is checked
+// of its kind.
+const named = (pattern) => new RegExp(`^${pattern.replaceAll('VERSION', version?.replaceAll('.', '\\.'))}$`);
 const archiveKinds = [
-  { kind: 'Linux tarball', pattern: `dvb-shift-${versionPattern}-linux-(?<arch>[a-z0-9_]+)\\.tar\\.gz`,
+  { kind: 'Linux tarball', pattern: named('dvb-shift-VERSION-linux-(?<arch>[a-z0-9_]+)\\.tar\\.gz'),
     program: 'dvb-shift', manual: 'dvb-shift.1', texts: { README: 'README', NEWS: 'NEWS' },
     licence: 'LICENSE', notices: checkNotices, check: checkTarballReadme },
-  { kind: 'Debian package', pattern: `dvb-shift_${versionPattern}_(?<arch>[a-z0-9]+)\\.deb`,
+  { kind: 'Debian package', pattern: named('dvb-shift_VERSION_(?<arch>[a-z0-9]+)\\.deb'),
     program: 'usr/bin/dvb-shift', manual: 'usr/share/man/man1/dvb-shift.1.gz',
     texts: { 'usr/share/doc/dvb-shift/changelog.gz': 'changelog' },
     notices: checkDebianCopyright, check: checkControlFields },
-  { kind: 'Windows zip', pattern: `dvb-shift-${versionPattern}-(?<arch>windows-x86_64)\\.zip`, program: 'dvb-shift.exe',
+  { kind: 'Windows zip', pattern: named('dvb-shift-VERSION-(?<arch>windows-x86_64)\\.zip'), program: 'dvb-shift.exe',
     texts: { 'README.txt': 'README.txt', 'NEWS.txt': 'NEWS.txt', 'dvb-shift.txt': 'manual' },
     licence: 'LICENSE.txt', windows: true, notices: checkNotices, check: checkWindowsTexts },
-  { kind: 'web zip', pattern: `dvb-shift-${versionPattern}-web\\.zip`, page: 'index.html', texts: { NEWS: 'NEWS' },
+  { kind: 'web zip', pattern: named('dvb-shift-VERSION-web\\.zip'), page: 'index.html', texts: { NEWS: 'NEWS' },
     licence: 'LICENSE', notices: checkNotices },
-  { kind: 'source tarball', pattern: `dvb-shift-${versionPattern}\\.tar\\.gz`, licence: 'LICENSE', check: checkSourceTarball },
+  { kind: 'source tarball', pattern: named('dvb-shift-VERSION\\.tar\\.gz'), licence: 'LICENSE', check: checkSourceTarball },
 ];
 
 // One download, read as its kind: it returns the runtimes whose code its
@@ -760,11 +762,11 @@ function checkDownload(name, members) {
   if (folder) {
     checkInFolder(name, members, top);
   }
-  const kind = archiveKinds.find((candidate) => new RegExp(`^${candidate.pattern}$`).test(name));
+  const kind = archiveKinds.find((candidate) => candidate.pattern.test(name));
   if (!kind) {
     return { shown: [] };
   }
-  const arch = new RegExp(`^${kind.pattern}$`).exec(name).groups?.arch;
+  const arch = kind.pattern.exec(name).groups?.arch;
   const held = (path, what) => requireMember(name, members, `${top}${path}`, what);
   const program = kind.program && held(kind.program, 'program');
   const manual = kind.manual && held(kind.manual, 'manual page');
