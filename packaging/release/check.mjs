@@ -580,39 +580,20 @@ function checkWindowsTexts(name, members, top) {
   }
 }
 
-// The names a WebAssembly module exports its functions by, as binaryen's
-// wasm-dis writes the module out.
-function wasmFunctionExports(file) {
-  const text = tryText('wasm-dis', [file]);
-  return text && [...text.matchAll(/^ \(export "((?:[^"\\]|\\.)*)" \(func /gm)].map((exported) => exported[1]);
+// The functions the page's WebAssembly holds: those the symbol map that the
+// web build's link wrote of that very module names, and those it exports,
+// as binaryen's wasm-dis writes the module out; null without wasm-dis.
+function functionsHeld(built) {
+  const text = tryText('wasm-dis', [built]);
+  const exported = [...(text ?? '').matchAll(/^ \(export "((?:[^"\\]|\\.)*)" \(func /gm)].map((entry) => entry[1]);
+  const mapped = readFileSync(`${built}.symbols`, 'utf8').split('\n').map((line) => /^[0-9]+:(.+)$/.exec(line)?.[1]);
+  return text === null ? null : new Set([...mapped.filter(Boolean), ...exported]);
 }
 
-// The page's notice names only what its WebAssembly holds. Under LTO the
-// link loads members it later drops, so what the module holds is read from
-// the module: its exports and, in the symbol map that the web build's link
-// wrote of that very module, its functions. Each file or member the notice
-// names must define one of them; each runtime function the module holds
-// must come from a file or member the notice names.
-function checkPageNotice(name, page, notices) {
-  const html = page.bytes.toString('latin1');
-  const at = html.indexOf('AGFzbQ');
-  const module = at < 0 ? null : Buffer.from(/^[A-Za-z0-9+/]+=*/.exec(html.slice(at))[0], 'base64');
-  const built = 'build/web/web/dvb-shift-page-core.wasm';
-  if (!module || !existsSync(built) || !existsSync(`${built}.symbols`) || !module.equals(readFileSync(built))) {
-    faultIn(name, `its page's WebAssembly is not ${built}, whose symbol map tells what it holds`);
-    return;
-  }
-  const held = new Set(readFileSync(`${built}.symbols`, 'utf8').split('\n')
-    .map((line) => /^[0-9]+:(.+)$/.exec(line)?.[1]).filter(Boolean));
-  const exported = wasmFunctionExports(built);
-  if (!exported) {
-    faultIn(name, `cannot read what the page's WebAssembly exports: no wasm-dis`);
-    return;
-  }
-  for (const function_ of exported) {
-    held.add(function_);
-  }
-  // What each loaded file and member defines, by the link's trace.
+// What each file and archive member that the web build's link loaded
+// defines, as llvm-nm reads them, by the link's trace: "libc.a(strlen.o)"
+// and "crt1_reactor.o" to their functions.
+function linkedDefinitions() {
   const trace = readFileSync('build/web/dvb-shift-page-core.map', 'utf8');
   const paths = new Set([...trace.matchAll(/^(\/[^\s()]+\.(?:a|o))(?:\(|$)/gm)].map((match) => match[1]));
   const defines = new Map();
@@ -626,6 +607,29 @@ function checkPageNotice(name, page, notices) {
       }
     }
   }
+  return defines;
+}
+
+// The page's notice names only what its WebAssembly holds. Under LTO the
+// link loads members it later drops, so what the module holds is read from
+// the module. Each file or member the notice names must define one of its
+// functions; each runtime function the module holds must come from a file
+// or member the notice names.
+function checkPageNotice(name, page, notices) {
+  const html = page.bytes.toString('latin1');
+  const at = html.indexOf('AGFzbQ');
+  const module = at < 0 ? null : Buffer.from(/^[A-Za-z0-9+/]+=*/.exec(html.slice(at))[0], 'base64');
+  const built = 'build/web/web/dvb-shift-page-core.wasm';
+  if (!module || !existsSync(built) || !existsSync(`${built}.symbols`) || !module.equals(readFileSync(built))) {
+    faultIn(name, `its page's WebAssembly is not ${built}, whose symbol map tells what it holds`);
+    return;
+  }
+  const held = functionsHeld(built);
+  if (!held) {
+    faultIn(name, 'cannot read what the page\'s WebAssembly exports: no wasm-dis');
+    return;
+  }
+  const defines = linkedDefinitions();
   if (defines.size === 0) {
     faultIn(name, 'cannot read what the runtimes the page links define: no llvm-nm');
     return;
