@@ -917,9 +917,9 @@ function checkRuntimes(name, listed, { shown, notices }) {
   }
   // A package installed for several architectures is known by its own.
   const filesOf = (runtime) => [...filesOfPackage(runtime.name),
-    ...(runtime.facts ? filesOfPackage(`${runtime.name}:${runtime.facts.architecture}`) : [])];
+    ...filesOfPackage(`${runtime.name}:${runtime.facts.architecture}`)];
   for (const family of shown) {
-    if (![...runtimes, ...listed].some((runtime) => runtime.name && filesOf(runtime).some((file) => family.library.test(file)))) {
+    if (!runtimes.some((runtime) => filesOf(runtime).some((file) => family.library.test(file)))) {
       faultIn(sbomName, `lists under ${name} no package of ${family.title}, whose code its program holds`);
     }
   }
