@@ -33,7 +33,11 @@
 //   package of each compiler and linker the builds used (as their CMake
 //   files say) and of the tools that packed the archives, and the version
 //   of Node.js; and every package it names is installed at that version.
-// Only Node's own modules, and Debian's dpkg, dpkg-deb, git and llvm-nm.
+// What each runtime is, and what in a program's bytes shows its code, it
+// reads from runtimes.json beside it. It reads archives with tar, zipinfo
+// and unzip, programs with binutils' readelf and objdump (mingw-w64's), the
+// page's WebAssembly with binaryen's wasm-dis and llvm-nm, and asks dpkg,
+// dpkg-deb and git; beyond those, only Node's own modules.
 //
 //   node packaging/release/check.mjs [DIST_DIR [SOURCE_DIR]]
 //
@@ -42,19 +46,27 @@
 // build/ folders the release's builds left. DIST_DIR defaults to its dist/.
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { existsSync, readdirSync, readFileSync, realpathSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { basename, join, relative, resolve } from 'node:path';
-import { gunzipSync, inflateRawSync } from 'node:zlib';
+import { gunzipSync } from 'node:zlib';
 
 const sourceDir = resolve(process.argv[3] ?? '.');
 const dist = relative(sourceDir, resolve(process.argv[2] ?? join(sourceDir, 'dist'))) || '.';
+const runtimeFamilies = JSON.parse(readFileSync(new URL('runtimes.json', import.meta.url), 'utf8')).runtimes
+  .map((family) => ({ ...family, library: new RegExp(family.library) }));
 // Every path below but the release's own is the source tree's.
 process.chdir(sourceDir);
 // Each fault once, however many runtimes or downloads share it.
 const faults = new Set();
 const fault = (where, message) => faults.add(`${where}: ${message}`);
+// A fault of one of the release's files, by its name.
+const faultIn = (name, message) => fault(`${dist}/${name}`, message);
 const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
-const run = (program, args, options = {}) => execFileSync(program, args, { maxBuffer: 1 << 28, ...options });
+const gitBlob = (bytes) => createHash('sha1').update(`blob ${bytes.length}\0`).update(bytes).digest('hex');
+// The tools' listings in one locale, whatever the caller's.
+const run = (program, args, options = {}) => execFileSync(program, args,
+  { maxBuffer: 1 << 28, env: { ...process.env, LC_ALL: 'C.UTF-8' }, ...options });
 const runText = (program, args) => run(program, args, { encoding: 'utf8' });
 const tryText = (program, args) => {
   try {
@@ -63,135 +75,142 @@ const tryText = (program, args) => {
     return null;
   }
 };
+// binutils reads a program from a file: it is written here, and the folder
+// goes when the check ends.
+const scratch = mkdtempSync(join(tmpdir(), 'check-release-'));
+process.on('exit', () => rmSync(scratch, { recursive: true, force: true }));
 
-// ---- Archives, read as plain member lists: { path, mode, type, bytes }.
+// ---- Archives, as tar and unzip read them: each member { path, type, mode,
+// owner (a tar member's), bytes }, in the archive's own order.
 
-function readTar(bytes) {
+// A listed mode (-rwxr-xr-x, with s and t where set) as its bits; none
+// where the listing gives another system's attributes.
+function modeOf(permissions) {
+  if (!/^.[-r][-w][-xsS][-r][-w][-xsS][-r][-w][-xtT]/.test(permissions)) {
+    return 0;
+  }
+  let mode = 0;
+  [...permissions.slice(1, 10)].forEach((letter, index) => {
+    mode |= '-ST'.includes(letter) ? 0 : 0o400 >> index;
+  });
+  for (const [at, bit] of [[3, 0o4000], [6, 0o2000], [9, 0o1000]]) {
+    mode |= /[sStT]/.test(permissions[at]) ? bit : 0;
+  }
+  return mode;
+}
+
+// GNU tar's verbose listing: the mode, the numeric owner, the size (a
+// device's numbers), the full time (to the second, or finer in a pax
+// archive) and the path, a link's with its target; a path's unusual bytes
+// written as C escapes.
+const tarLine = /^(\S+) (\d+)\/(\d+) +(\d+|\d+, *\d+) \d{4}-\d\d-\d\d \d\d:\d\d:\d\d(?:\.\d+)? (.*)$/;
+const escaped = { a: 7, b: 8, f: 12, n: 10, r: 13, t: 9, v: 11, '\\': 92 };
+const unquote = (text) => Buffer.from(text.replace(/\\([0-7]{3}|[abfnrtv\\])/g,
+  (_, code) => String.fromCharCode(code.length === 3 ? parseInt(code, 8) : escaped[code])), 'latin1').toString('utf8');
+const tarPath = (text) => unquote(text).replace(/^\.\//, '').replace(/\/$/, '');
+
+// The bytes are what `tar --extract --to-stdout` writes: every file's, one
+// after the other in the listing's order, each as long as the listing says.
+function readTar(file, input) {
+  const from = ['--file', file];
+  const options = { input, stdio: 'pipe' };
+  const listing = run('tar', ['--list', '--verbose', '--numeric-owner', '--full-time', '--quoting-style=escape',
+    ...from], { ...options, encoding: 'latin1' });
+  const contents = run('tar', ['--extract', '--to-stdout', ...from], options);
   const members = [];
-  let longName = null;
-  let paxPath = null;
-  for (let at = 0; at + 512 <= bytes.length;) {
-    const header = bytes.subarray(at, at + 512);
-    if (header.every((byte) => byte === 0)) {
-      break;
+  let at = 0;
+  for (const line of listing.split('\n').filter(Boolean)) {
+    const [, permissions, uid, gid, size, named] = tarLine.exec(line) ?? [];
+    if (!permissions) {
+      throw new Error(`tar lists a member as "${line}"`);
     }
-    const text = (from, length) => header.subarray(from, from + length).toString('latin1').replace(/\0.*$/s, '');
-    const number = (from, length) => parseInt(text(from, length).trim() || '0', 8);
-    const size = number(124, 12);
-    const type = text(156, 1) || '0';
-    const body = bytes.subarray(at + 512, at + 512 + size);
-    at += 512 + Math.ceil(size / 512) * 512;
-    if (type === 'L') {
-      longName = body.toString('utf8').replace(/\0.*$/s, '');
-      continue;
+    const kind = permissions[0];
+    const [path, target] = (kind === 'l' ? named.split(' -> ') : kind === 'h' ? named.split(' link to ') : [named])
+      .map(tarPath);
+    let bytes = Buffer.alloc(0);
+    if (kind === '-') {
+      bytes = contents.subarray(at, at + Number(size));
+      at += Number(size);
+    } else if (kind === 'l') {
+      bytes = Buffer.from(target);
+    } else if (kind === 'h') {
+      bytes = members.find((entry) => entry.path === target)?.bytes ?? bytes;
     }
-    if (type === 'x' || type === 'g') {
-      const path = /(?:^|\n)\d+ path=([^\n]*)\n/.exec(body.toString('utf8'));
-      if (type === 'x' && path) {
-        paxPath = path[1];
-      }
-      continue;
+    if (path !== '' && path !== '.') {
+      members.push({ path, type: kind === 'd' ? 'dir' : kind === 'l' ? 'link' : 'file', mode: modeOf(permissions),
+        owner: `${uid}/${gid}`, bytes });
     }
-    const prefix = text(345, 155);
-    let path = longName ?? paxPath ?? (prefix ? `${prefix}/${text(0, 100)}` : text(0, 100));
-    longName = paxPath = null;
-    path = path.replace(/^\.\//, '').replace(/\/$/, '');
-    if (path === '' || path === '.') {
-      continue;
-    }
-    members.push({ path, mode: number(100, 8) & 0o7777, type: type === '5' ? 'dir' : type === '2' ? 'link' : 'file',
-      bytes: body, owner: `${number(108, 8)}/${number(116, 8)}` });
+  }
+  if (at !== contents.length) {
+    throw new Error(`tar extracts ${contents.length} bytes, its listing gives ${at}`);
   }
   return members;
 }
 
-function readZip(bytes) {
-  let end = bytes.length - 22;
-  while (end >= 0 && bytes.readUInt32LE(end) !== 0x06054b50) {
-    end -= 1;
-  }
-  if (end < 0) {
-    throw new Error('no end of central directory: not a zip');
-  }
-  const count = bytes.readUInt16LE(end + 10);
+// zipinfo's short listing, each time as one word (-T): the mode, the zip
+// version and system, the size, text or binary, the method, the time and
+// the name, a folder's ending in a slash. The bytes are what `unzip -p`
+// writes: every file's, one after the other in the listing's order.
+const zipLine = /^(\S+) +\S+ +\S+ +(\d+) +\S+ +\S+ +\d{8}\.\d{6} (.*)$/;
+function readZip(file) {
+  const listing = run('zipinfo', ['-s', '-T', file], { encoding: 'utf8', stdio: 'pipe' });
+  const contents = run('unzip', ['-p', file], { stdio: 'pipe' });
+  const count = Number(/, number of entries: (\d+)$/m.exec(listing)?.[1]);
   const members = [];
-  for (let at = bytes.readUInt32LE(end + 16), index = 0; index < count; index += 1) {
-    const method = bytes.readUInt16LE(at + 10);
-    const compressedSize = bytes.readUInt32LE(at + 20);
-    const nameLength = bytes.readUInt16LE(at + 28);
-    const extraLength = bytes.readUInt16LE(at + 30);
-    const commentLength = bytes.readUInt16LE(at + 32);
-    const unixMode = bytes.readUInt32LE(at + 38) >>> 16;
-    const local = bytes.readUInt32LE(at + 42);
-    const rawName = bytes.subarray(at + 46, at + 46 + nameLength).toString('utf8');
-    at += 46 + nameLength + extraLength + commentLength;
-    const dataStart = local + 30 + bytes.readUInt16LE(local + 26) + bytes.readUInt16LE(local + 28);
-    const data = bytes.subarray(dataStart, dataStart + compressedSize);
-    const isDir = rawName.endsWith('/');
-    members.push({ path: rawName.replace(/\/$/, ''), mode: unixMode & 0o7777, type: isDir ? 'dir' : 'file',
-      bytes: method === 8 ? inflateRawSync(data) : data });
+  let at = 0;
+  for (const [, permissions, size, path] of listing.split('\n').map((line) => zipLine.exec(line)).filter(Boolean)) {
+    const bytes = contents.subarray(at, at + Number(size));
+    at += Number(size);
+    members.push({ path: path.replace(/\/$/, ''), type: path.endsWith('/') ? 'dir' : permissions[0] === 'l' ? 'link' : 'file',
+      mode: modeOf(permissions), bytes });
+  }
+  if (members.length !== count || at !== contents.length) {
+    throw new Error(`zipinfo lists ${members.length} of its ${count} entries, ${at} bytes; unzip gives ${contents.length}`);
   }
   return members;
 }
 
-// Sorted by name: each folder's entries in byte order of their names, a
-// folder's contents right after it (as tar --sort=name lists them), or the
-// whole paths in byte order (as `sort` gives them to zip), or so with each
-// folder's name ending in its slash (as git lists a tree).
-function byteOrder(a, b) {
-  return Buffer.compare(Buffer.from(a), Buffer.from(b));
-}
-function treeOrder(a, b) {
-  const left = a.split('/');
-  const right = b.split('/');
-  for (let index = 0; index < Math.min(left.length, right.length); index += 1) {
-    const order = byteOrder(left[index], right[index]);
-    if (order !== 0) {
-      return order;
+// A download's members, by what the file is.
+function readArchive(name) {
+  const file = join(dist, name);
+  try {
+    if (name.endsWith('.deb')) {
+      return readTar('-', run('dpkg-deb', ['--fsys-tarfile', file], { stdio: 'pipe' }));
     }
-  }
-  return left.length - right.length;
-}
-function checkSorted(where, members) {
-  const paths = members.map((member) => member.path);
-  const folderPaths = members.map((member) => (member.type === 'dir' ? `${member.path}/` : member.path));
-  const sortedBy = (order, list) => list.every((path, index) => index === 0 || order(list[index - 1], path) < 0);
-  if (!sortedBy(treeOrder, paths) && !sortedBy(byteOrder, paths) && !sortedBy(byteOrder, folderPaths)) {
-    const index = paths.findIndex((path, at) => at > 0 && treeOrder(paths[at - 1], path) > 0);
-    fault(where, `members not sorted by name: ${paths[index - 1]} before ${paths[index]}`);
+    if (name.endsWith('.tar.gz')) {
+      return readTar(file);
+    }
+    return name.endsWith('.zip') ? readZip(file) : null;
+  } catch (error) {
+    faultIn(name, `cannot be read: ${(error.stderr?.toString().trim() || error.message).split('\n')[0]}`);
+    return null;
   }
 }
 
-// ---- What a program is built for, from its own header.
+// ---- What a program is built for, as binutils reads its headers: an ELF
+// program's machine, and whether it asks for an interpreter (a dynamic
+// loader); or a Windows program's format.
+function programHeaders(program) {
+  const file = join(scratch, 'program');
+  writeFileSync(file, program.bytes);
+  const elf = tryText('readelf', ['--file-header', '--program-headers', '--wide', file]);
+  if (elf !== null) {
+    return { machine: /^ *Machine: +(.+)$/m.exec(elf)?.[1], interpreted: /^ *INTERP /m.test(elf) };
+  }
+  // mingw-w64's objdump, or binutils' own where it reads PE (Debian's for
+  // amd64 does).
+  const pe = tryText('x86_64-w64-mingw32-objdump', ['--file-headers', file]) ?? tryText('objdump', ['--file-headers', file]);
+  return { machine: null, format: / file format (\S+)$/m.exec(pe ?? '')?.[1] };
+}
 
 // The ELF machine that each architecture's name stands for, Debian's and
-// the tarballs' names alike.
-const elfMachines = { amd64: 62, x86_64: 62, arm64: 183, aarch64: 183, armhf: 40, armel: 40, armv6: 40, i386: 3, i686: 3 };
-function elfMachine(bytes) {
-  if (bytes.length < 20 || bytes.readUInt32BE(0) !== 0x7f454c46) {
-    return null;
-  }
-  return bytes[5] === 2 ? bytes.readUInt16BE(18) : bytes.readUInt16LE(18);
-}
-function isStaticElf(bytes) {
-  const is64 = bytes[4] === 2;
-  const phoff = is64 ? Number(bytes.readBigUInt64LE(32)) : bytes.readUInt32LE(28);
-  const phentsize = bytes.readUInt16LE(is64 ? 54 : 42);
-  const phnum = bytes.readUInt16LE(is64 ? 56 : 44);
-  for (let index = 0; index < phnum; index += 1) {
-    if (bytes.readUInt32LE(phoff + index * phentsize) === 3) { // PT_INTERP
-      return false;
-    }
-  }
-  return true;
-}
-function peMachine(bytes) {
-  if (bytes.length < 64 || bytes.toString('latin1', 0, 2) !== 'MZ') {
-    return null;
-  }
-  const pe = bytes.readUInt32LE(0x3c);
-  return bytes.toString('latin1', pe, pe + 4) === 'PE\0\0' ? bytes.readUInt16LE(pe + 4) : null;
-}
+// the tarballs' names alike, as readelf names it.
+const elfMachines = { amd64: 'Advanced Micro Devices X86-64', x86_64: 'Advanced Micro Devices X86-64',
+  arm64: 'AArch64', aarch64: 'AArch64', armhf: 'ARM', armel: 'ARM', armv6: 'ARM', i386: 'Intel 80386',
+  i686: 'Intel 80386' };
+
+// The runtimes whose code the bytes show.
+const runtimesShownBy = (bytes) => runtimeFamilies.filter((family) => family.shownBy.some((text) => bytes.includes(text)));
 
 // ---- What dpkg knows.
 
@@ -244,7 +263,8 @@ function ownerOf(file) {
   return null;
 }
 
-// ---- The release.
+// ---- The release: its version, which only CMakeLists.txt writes, its
+// files, and the build record's commit and time.
 
 const readme = readFileSync('README.md', 'utf8');
 const version = /^ *VERSION ([0-9][0-9.]*)$/m.exec(readFileSync('CMakeLists.txt', 'utf8'))?.[1];
@@ -253,52 +273,85 @@ const sourceName = `dvb-shift-${version}`;
 const sbomName = `${sourceName}.cdx.json`;
 const buildRecordName = `${sourceName}.buildinfo`;
 const artifactNames = files.filter((name) => ![sbomName, buildRecordName, 'SHA256SUMS'].includes(name));
+const buildRecord = files.includes(buildRecordName) ? readFileSync(join(dist, buildRecordName), 'utf8') : '';
+const commit = /^Commit: ([0-9a-f]{40})$/m.exec(buildRecord)?.[1];
+const epoch = /^Source-Date-Epoch: ([0-9]+)$/m.exec(buildRecord)?.[1];
+const releaseTime = epoch && new Date(Number(epoch) * 1000).toISOString().replace(/\.000Z$/, 'Z');
 
 // The files the README's download table offers, VERSION in their names
-// standing for the version, which only CMakeLists.txt writes.
-const downloads = /^## Download and install\n([^]*?)^## /m.exec(readme)?.[1] ?? '';
-const offered = [...downloads.matchAll(/^\| [^|]+ \| `(dvb-shift[^`]+)`/gm)]
-  .map((row) => row[1].replaceAll('VERSION', version));
-if (offered.length === 0) {
-  fault('README.md', 'its download table names no files');
-}
-for (const written of new Set(readme.match(/\b[0-9]+\.[0-9]+\.[0-9]+\b/g) ?? [])) {
-  if (written === version) {
-    fault('README.md', `writes the version ${version}, which CMakeLists.txt alone gives`);
+// standing for the version.
+function checkOffered() {
+  const downloads = /^## Download and install\n([^]*?)^## /m.exec(readme)?.[1] ?? '';
+  const offered = [...downloads.matchAll(/^\| [^|]+ \| `(dvb-shift[^`]+)`/gm)]
+    .map((row) => row[1].replaceAll('VERSION', version));
+  if (offered.length === 0) {
+    fault('README.md', 'its download table names no files');
   }
-}
-for (const name of offered) {
-  if (!files.includes(name)) {
-    fault(dist, `${name}, which the README offers, is missing`);
+  for (const written of new Set(readme.match(/\b[0-9]+\.[0-9]+\.[0-9]+\b/g) ?? [])) {
+    if (written === version) {
+      fault('README.md', `writes the version ${version}, which CMakeLists.txt alone gives`);
+    }
   }
-}
-for (const name of artifactNames) {
-  if (!offered.includes(name)) {
-    fault(`${dist}/${name}`, 'the README offers no such file');
+  for (const name of offered) {
+    if (!files.includes(name)) {
+      fault(dist, `${name}, which the README offers, is missing`);
+    }
   }
-}
-for (const name of [sbomName, buildRecordName, 'SHA256SUMS']) {
-  if (!files.includes(name)) {
-    fault(dist, `${name} is missing`);
+  for (const name of artifactNames) {
+    if (!offered.includes(name)) {
+      faultIn(name, 'the README offers no such file');
+    }
+  }
+  for (const name of [sbomName, buildRecordName, 'SHA256SUMS']) {
+    if (!files.includes(name)) {
+      fault(dist, `${name} is missing`);
+    }
   }
 }
 
-// Every member of every archive, and what each program's bytes show of the
-// runtimes in it.
-const archives = new Map();
-const evidence = new Map();
-for (const name of artifactNames) {
-  const path = join(dist, name);
-  try {
-    if (name.endsWith('.deb')) {
-      archives.set(name, readTar(run('dpkg-deb', ['--fsys-tarfile', path])));
-    } else if (name.endsWith('.tar.gz')) {
-      archives.set(name, readTar(gunzipSync(readFileSync(path))));
-    } else if (name.endsWith('.zip')) {
-      archives.set(name, readZip(readFileSync(path)));
+// ---- What each archive holds.
+
+// Sorted by name: each folder's entries in byte order of their names, a
+// folder's contents right after it (as tar --sort=name lists them), or the
+// whole paths in byte order (as `sort` gives them to zip), or so with each
+// folder's name ending in its slash (as git lists a tree).
+function byteOrder(a, b) {
+  return Buffer.compare(Buffer.from(a), Buffer.from(b));
+}
+function treeOrder(a, b) {
+  const left = a.split('/');
+  const right = b.split('/');
+  for (let index = 0; index < Math.min(left.length, right.length); index += 1) {
+    const order = byteOrder(left[index], right[index]);
+    if (order !== 0) {
+      return order;
     }
-  } catch (error) {
-    fault(`${dist}/${name}`, `cannot be read: ${error.message}`);
+  }
+  return left.length - right.length;
+}
+function checkSorted(name, members) {
+  const paths = members.map((member) => member.path);
+  const folderPaths = members.map((member) => (member.type === 'dir' ? `${member.path}/` : member.path));
+  const sortedBy = (order, list) => list.every((path, index) => index === 0 || order(list[index - 1], path) < 0);
+  if (!sortedBy(treeOrder, paths) && !sortedBy(byteOrder, paths) && !sortedBy(byteOrder, folderPaths)) {
+    const index = paths.findIndex((path, at) => at > 0 && treeOrder(paths[at - 1], path) > 0);
+    faultIn(name, `members not sorted by name: ${paths[index - 1]} before ${paths[index]}`);
+  }
+}
+
+// Whoever built it, every member of a tar belongs to root.
+function checkOwners(name, members) {
+  const owned = members.find((entry) => entry.owner !== undefined && entry.owner !== '0/0');
+  if (owned) {
+    faultIn(name, `${owned.path} belongs to ${owned.owner}, not to root (0/0)`);
+  }
+}
+
+// A tarball or zip unpacks into its own folder, named as the file is.
+function checkInFolder(name, members, top) {
+  const outside = members.find((entry) => `${entry.path}/` !== top && !entry.path.startsWith(top));
+  if (outside) {
+    faultIn(name, `${outside.path} lies outside its folder ${top}`);
   }
 }
 
@@ -306,54 +359,39 @@ const member = (members, path) => members.find((entry) => entry.path === path &&
 const requireMember = (name, members, path, what) => {
   const found = member(members, path);
   if (!found) {
-    fault(`${dist}/${name}`, `holds no ${what} (${path})`);
+    faultIn(name, `holds no ${what} (${path})`);
   }
   return found;
 };
 
-function checkManual(name, manual, path) {
-  const text = (path.endsWith('.gz') ? gunzipSync(manual.bytes) : manual.bytes).toString('utf8');
+function checkManual(name, manual) {
+  const text = (manual.path.endsWith('.gz') ? gunzipSync(manual.bytes) : manual.bytes).toString('utf8');
   if (!/^\.(Dd|TH)\b/m.test(text) || !/^\.S[hH] NAME$/m.test(text)) {
-    fault(`${dist}/${name}`, `${path} is not a manual page`);
+    faultIn(name, `${manual.path} is not a manual page`);
   }
 }
 
+// The program is built for the architecture its download is named for, and
+// linked statically; it returns the runtimes whose code it shows, each of
+// which must come from a runtime package that holds the library it is
+// linked from.
 function checkProgram(name, program, arch) {
-  const machine = elfMachine(program.bytes);
+  const headers = programHeaders(program);
   if (arch === 'windows-x86_64') {
-    if (peMachine(program.bytes) !== 0x8664) {
-      fault(`${dist}/${name}`, `${program.path} is not an x86-64 Windows program`);
+    if (headers.format !== 'pei-x86-64') {
+      faultIn(name, `${program.path} is not an x86-64 Windows program`);
     }
   } else if (!(arch in elfMachines)) {
-    fault(`${dist}/${name}`, `is named for the architecture ${arch}, which no download is built for`);
-  } else if (machine !== elfMachines[arch]) {
-    fault(`${dist}/${name}`, `${program.path} is built for ELF machine ${machine}, not for ${arch} (${elfMachines[arch]})`);
-  } else if (!isStaticElf(program.bytes)) {
-    fault(`${dist}/${name}`, `${program.path} is not linked statically`);
+    faultIn(name, `is named for the architecture ${arch}, which no download is built for`);
+  } else if (headers.machine !== elfMachines[arch]) {
+    faultIn(name, `${program.path} is built for ELF machine ${headers.machine ?? 'none'}, not for ${arch} (${elfMachines[arch]})`);
+  } else if (headers.interpreted) {
+    faultIn(name, `${program.path} is not linked statically`);
   }
   if ((program.mode & 0o111) !== 0o111) {
-    fault(`${dist}/${name}`, `${program.path} is not executable (mode ${program.mode.toString(8)})`);
+    faultIn(name, `${program.path} is not executable (mode ${program.mode.toString(8)})`);
   }
-  // Runtimes whose code shows in the program: each must come from a runtime
-  // package that holds the library it is linked from.
-  const text = program.bytes.toString('latin1');
-  const shown = [];
-  if (text.includes('Fatal glibc error')) {
-    shown.push({ what: 'glibc', library: /\/libc\.a$/ });
-  }
-  if (text.includes('No error information')) {
-    shown.push({ what: 'musl', library: /-linux-musl[a-z]*\/libc\.a$/ });
-  }
-  if (text.includes('Mingw-w64 runtime failure')) {
-    shown.push({ what: 'the mingw-w64 runtime', library: /\/libmingwex\.a$/ });
-  }
-  if (text.includes('GCC: (')) {
-    shown.push({ what: "GCC's runtime", library: /\/libgcc\.a$/ });
-  }
-  if (text.includes('AGFzbQ') || text.startsWith('\0asm')) {
-    shown.push({ what: "emscripten's C library", library: /wasm32-emscripten\/libc\.a$/ });
-  }
-  evidence.set(name, [...(evidence.get(name) ?? []), ...shown]);
+  return runtimesShownBy(program.bytes);
 }
 
 // The licence texts a notice cites: by their path on a Debian system.
@@ -375,14 +413,14 @@ function checkNotices(name, members, top) {
   const notices = requireMember(name, members, `${top}NOTICES.txt`, 'NOTICES.txt');
   const noticesText = notices?.bytes.toString('utf8') ?? '';
   if (notices && !/Licence: the MIT License \(MIT\)/.test(noticesText)) {
-    fault(`${dist}/${name}`, `${notices.path} does not give dvb-shift's licence, MIT`);
+    faultIn(name, `${notices.path} does not give dvb-shift's licence, MIT`);
   }
   if (/all rights[^.]*reserved|reserves? all rights/i.test(noticesText)) {
-    fault(`${dist}/${name}`, `${notices.path} reserves all rights`);
+    faultIn(name, `${notices.path} reserves all rights`);
   }
   const folder = members.filter((entry) => entry.type === 'file' && entry.path.startsWith(`${top}notices/`));
   if (folder.length === 0) {
-    fault(`${dist}/${name}`, `holds no ${top}notices/`);
+    faultIn(name, `holds no ${top}notices/`);
   }
   const cited = new Set();
   for (const entry of [notices, ...folder].filter(Boolean)) {
@@ -391,83 +429,57 @@ function checkNotices(name, members, top) {
     }
     for (const mention of entry.bytes.toString('utf8').matchAll(/\bnotices\/([A-Za-z0-9][A-Za-z0-9._+-]*[A-Za-z0-9])/g)) {
       if (!noticeFile(members, `${top}notices/${mention[1]}`)) {
-        fault(`${dist}/${name}`, `${entry.path} refers to notices/${mention[1]}, which it lacks`);
+        faultIn(name, `${entry.path} refers to notices/${mention[1]}, which it lacks`);
       }
     }
   }
   for (const licence of cited) {
     const system = `/usr/share/common-licenses/${licence}`;
     if (!existsSync(system)) {
-      fault(`${dist}/${name}`, `its notices cite ${system}, a licence text Debian does not have`);
+      faultIn(name, `its notices cite ${system}, a licence text Debian does not have`);
       continue;
     }
     const text = readFileSync(system);
     const copy = noticeFile(members, `${top}notices/${licence}`) ??
       noticeFile(members, `${top}notices/${basename(realpathSync(system))}`);
     if (!copy) {
-      fault(`${dist}/${name}`, `its notices cite the licence ${licence}, whose text is not in ${top}notices/`);
+      faultIn(name, `its notices cite the licence ${licence}, whose text is not in ${top}notices/`);
     } else if (!sameText(copy.bytes, text)) {
-      fault(`${dist}/${name}`, `${copy.path} is not the text of ${licence}`);
+      faultIn(name, `${copy.path} is not the text of ${licence}`);
     }
   }
   return { notices, folder };
 }
 
-// In the Windows zip every file but the program is a text that Explorer
-// opens by its .txt, and the texts written for it have Windows line ends,
-// which every Notepad shows as lines; the copyright files are Debian's bytes.
-function checkWindowsTexts(name, members, top) {
-  for (const entry of members.filter((candidate) => candidate.type === 'file')) {
-    if (entry.path !== `${top}dvb-shift.exe` && !entry.path.endsWith('.txt')) {
-      fault(`${dist}/${name}`, `${entry.path} is not named .txt, which Windows opens as text`);
+// The Debian package's notices are its copyright file: it gives dvb-shift's
+// licence, with its text, says how the program was linked as it truly was,
+// and cites licence texts that Debian has, each beside its own name.
+function checkDebianCopyright(name, members) {
+  const copyright = requireMember(name, members, 'usr/share/doc/dvb-shift/copyright', 'copyright file');
+  if (!copyright) {
+    return { notices: copyright, folder: [] };
+  }
+  const text = copyright.bytes.toString('utf8');
+  if (!/^Files: \*\nCopyright: [^\n]+\nLicense: Expat$/m.test(text) || !/^License: Expat\n Permission is hereby granted/m.test(text)) {
+    faultIn(name, 'its copyright file does not give dvb-shift the MIT (Expat) licence with its text');
+  }
+  if (!text.includes('linked statically') || !text.includes('Built-Using')) {
+    faultIn(name, 'its copyright file does not say that the program is linked statically, with its Built-Using');
+  }
+  for (const licence of citedLicences(text)) {
+    if (!existsSync(`/usr/share/common-licenses/${licence}`)) {
+      faultIn(name, `its copyright file cites /usr/share/common-licenses/${licence}, a licence text Debian does not have`);
     }
   }
-  for (const entry of members.filter((candidate) => candidate.type === 'file' && candidate.path.endsWith('.txt'))) {
-    if (/(^|[^\r])\n/.test(entry.bytes.toString('latin1'))) {
-      fault(`${dist}/${name}`, `${entry.path} has lines that do not end in CR LF`);
+  // "LGPL-2.1+ (/usr/share/common-licenses/LGPL-2.1)": the text cited
+  // beside a licence's name is that licence's.
+  const named = /([A-Za-z][A-Za-z0-9.-]*[A-Za-z0-9])\+? \(\/usr\/share\/common-licenses\/([^)\s]*)\)/g;
+  for (const [, licence, cited] of text.matchAll(named)) {
+    if (cited !== licence) {
+      faultIn(name, `its copyright file gives ${licence} the text /usr/share/common-licenses/${cited}`);
     }
   }
-  const text = (file) => member(members, `${top}${file}`)?.bytes.toString('utf8').replace(/\r\n/g, '\n');
-  // The manual is written for Command Prompt and PowerShell, not the Linux
-  // man page: -1 where a Unix shell shows 255, no bash pipes or signals.
-  const manual = text('dvb-shift.txt');
-  if (manual !== undefined) {
-    for (const needed of ['%ERRORLEVEL%', '$LASTEXITCODE', '-1 ', 'type answers.txt | dvb-shift.exe', 'Double-clicked']) {
-      if (!manual.includes(needed)) {
-        fault(`${dist}/${name}`, `${top}dvb-shift.txt, the manual for Windows, does not say "${needed}"`);
-      }
-    }
-    for (const unix of ['255', 'SIGPIPE', 'scanf(3)', 'printf ', '$(']) {
-      if (manual.includes(unix)) {
-        fault(`${dist}/${name}`, `${top}dvb-shift.txt, the manual for Windows, speaks of "${unix}", which Windows does not know`);
-      }
-    }
-    checkUnderlines(name, `${top}dvb-shift.txt`, manual);
-  }
-  const readmeText = text('README.txt');
-  if (readmeText !== undefined) {
-    checkUnderlines(name, `${top}README.txt`, readmeText);
-  }
-  // NEWS for Windows users: nothing of how dvb-shift is built and tested.
-  const news = text('NEWS.txt');
-  for (const word of ['AddressSanitizer', 'libFuzzer', 'wine', 'SBOM', 'Linux:', 'Building:']) {
-    if (news?.includes(word)) {
-      fault(`${dist}/${name}`, `${top}NEWS.txt, for Windows users, speaks of ${word}`);
-    }
-  }
-  if (news !== undefined && !news.includes(`\ndvb-shift ${version}\n`)) {
-    fault(`${dist}/${name}`, `${top}NEWS.txt has no entry for ${version}`);
-  }
-}
-
-// A title's underline (=== or ---) is as long as the title.
-function checkUnderlines(name, path, text) {
-  const lines = text.split('\n');
-  lines.forEach((line, index) => {
-    if (index > 0 && /^(=+|-+)$/.test(line) && lines[index - 1].trim() !== '' && line.length !== lines[index - 1].length) {
-      fault(`${dist}/${name}`, `${path}: the underline of "${lines[index - 1]}" is ${line.length} characters, the title ${lines[index - 1].length}`);
-    }
-  });
+  return { notices: copyright, folder: [] };
 }
 
 // dvb-shift's licence, LICENSE of the source tree, in every download: as it
@@ -480,162 +492,108 @@ function checkLicence(name, members, path, windows) {
   }
   const expected = windows ? Buffer.from(ownLicence.toString('latin1').replace(/\n/g, '\r\n'), 'latin1') : ownLicence;
   if (!copy.bytes.equals(expected)) {
-    fault(`${dist}/${name}`, `${path} is not dvb-shift's LICENSE${windows ? ' with Windows line ends' : ''}`);
+    faultIn(name, `${path} is not dvb-shift's LICENSE${windows ? ' with Windows line ends' : ''}`);
   }
 }
 
-// The Debian package's copyright file gives dvb-shift's licence, with its
-// text, and says how the program was linked as it truly was.
-function checkDebianCopyright(name, copyright) {
-  const text = copyright.bytes.toString('utf8');
-  if (!/^Files: \*\nCopyright: [^\n]+\nLicense: Expat$/m.test(text) || !/^License: Expat\n Permission is hereby granted/m.test(text)) {
-    fault(`${dist}/${name}`, 'its copyright file does not give dvb-shift the MIT (Expat) licence with its text');
-  }
-  if (!text.includes('linked statically') || !text.includes('Built-Using')) {
-    fault(`${dist}/${name}`, 'its copyright file does not say that the program is linked statically, with its Built-Using');
-  }
+// A title's underline (=== or ---) is as long as the title.
+function checkUnderlines(name, path, text) {
+  const lines = text.split('\n');
+  lines.forEach((line, index) => {
+    if (index > 0 && /^(=+|-+)$/.test(line) && lines[index - 1].trim() !== '' && line.length !== lines[index - 1].length) {
+      faultIn(name, `${path}: the underline of "${lines[index - 1]}" is ${line.length} characters, the title ${lines[index - 1].length}`);
+    }
+  });
 }
 
 // A tarball's README is the user's, of the program beside it, not the
 // developers' README.md.
 function checkTarballReadme(name, members, top) {
-  const readmeFile = requireMember(name, members, `${top}README`, 'README');
   if (member(members, `${top}README.md`)) {
-    fault(`${dist}/${name}`, 'holds the developers\' README.md');
+    faultIn(name, 'holds the developers\' README.md');
   }
-  if (!readmeFile) {
+  const text = member(members, `${top}README`)?.bytes.toString('utf8');
+  if (text === undefined) {
     return;
   }
-  const text = readmeFile.bytes.toString('utf8');
   for (const needed of [`dvb-shift ${version}`, './dvb-shift', 'dvb-shift.1', 'NOTICES.txt', 'LICENSE', 'SHA256SUMS']) {
     if (!text.includes(needed)) {
-      fault(`${dist}/${name}`, `its README does not speak of ${needed}`);
+      faultIn(name, `its README does not speak of ${needed}`);
     }
   }
   checkUnderlines(name, `${top}README`, text);
 }
 
-const buildRecord = files.includes(buildRecordName) ? readFileSync(join(dist, buildRecordName), 'utf8') : '';
-const commit = /^Commit: ([0-9a-f]{40})$/m.exec(buildRecord)?.[1];
-const noticesOf = new Map();
-for (const [name, members] of archives) {
-  checkSorted(`${dist}/${name}`, members);
-  // Whoever built it, every member of a tar belongs to root.
-  const owned = members.find((entry) => entry.owner !== undefined && entry.owner !== '0/0');
-  if (owned) {
-    fault(`${dist}/${name}`, `${owned.path} belongs to ${owned.owner}, not to root (0/0)`);
-  }
-  const linuxTarball = new RegExp(`^dvb-shift-${version}-linux-([a-z0-9_]+)\\.tar\\.gz$`).exec(name);
-  const deb = new RegExp(`^dvb-shift_${version}_([a-z0-9]+)\\.deb$`).exec(name);
-  const top = `${name.replace(/\.(tar\.gz|zip)$/, '')}/`;
-  const outside = members.find((entry) => !deb && `${entry.path}/` !== top && !entry.path.startsWith(top));
-  if (outside) {
-    fault(`${dist}/${name}`, `${outside.path} lies outside its folder ${top}`);
-  }
-  if (linuxTarball) {
-    const program = requireMember(name, members, `${top}dvb-shift`, 'program');
-    if (program) {
-      checkProgram(name, program, linuxTarball[1]);
-    }
-    const manual = requireMember(name, members, `${top}dvb-shift.1`, 'manual page');
-    if (manual) {
-      checkManual(name, manual, manual.path);
-    }
-    checkTarballReadme(name, members, top);
-    checkLicence(name, members, `${top}LICENSE`, false);
-    requireMember(name, members, `${top}NEWS`, 'NEWS');
-    noticesOf.set(name, checkNotices(name, members, top));
-  } else if (deb) {
-    const arch = deb[1];
-    const fields = runText('dpkg-deb', ['-f', join(dist, name), 'Package', 'Version', 'Architecture']);
-    const expected = `Package: dvb-shift\nVersion: ${version}\nArchitecture: ${arch}\n`;
-    if (fields !== expected) {
-      fault(`${dist}/${name}`, `its control fields say\n${fields}where its name and README row say\n${expected}`);
-    }
-    const program = requireMember(name, members, 'usr/bin/dvb-shift', 'program');
-    if (program) {
-      checkProgram(name, program, arch);
-    }
-    const manual = requireMember(name, members, 'usr/share/man/man1/dvb-shift.1.gz', 'manual page');
-    if (manual) {
-      checkManual(name, manual, manual.path);
-    }
-    const copyright = requireMember(name, members, 'usr/share/doc/dvb-shift/copyright', 'copyright file');
-    if (copyright) {
-      checkDebianCopyright(name, copyright);
-    }
-    requireMember(name, members, 'usr/share/doc/dvb-shift/changelog.gz', 'changelog');
-    for (const licence of copyright ? citedLicences(copyright.bytes.toString('utf8')) : []) {
-      if (!existsSync(`/usr/share/common-licenses/${licence}`)) {
-        fault(`${dist}/${name}`, `its copyright file cites /usr/share/common-licenses/${licence}, a licence text Debian does not have`);
-      }
-    }
-    // "LGPL-2.1+ (/usr/share/common-licenses/LGPL-2.1)": the text cited
-    // beside a licence's name is that licence's.
-    const named = /([A-Za-z][A-Za-z0-9.-]*[A-Za-z0-9])\+? \(\/usr\/share\/common-licenses\/([^)\s]*)\)/g;
-    for (const [, licence, text] of copyright ? copyright.bytes.toString('utf8').matchAll(named) : []) {
-      if (text !== licence) {
-        fault(`${dist}/${name}`, `its copyright file gives ${licence} the text /usr/share/common-licenses/${text}`);
-      }
-    }
-    noticesOf.set(name, { notices: copyright, folder: [] });
-  } else if (name === `dvb-shift-${version}-windows-x86_64.zip`) {
-    const program = requireMember(name, members, `${top}dvb-shift.exe`, 'program');
-    if (program) {
-      checkProgram(name, program, 'windows-x86_64');
-    }
-    requireMember(name, members, `${top}README.txt`, 'README.txt');
-    requireMember(name, members, `${top}NEWS.txt`, 'NEWS.txt');
-    checkWindowsTexts(name, members, top);
-    requireMember(name, members, `${top}dvb-shift.txt`, 'manual');
-    checkLicence(name, members, `${top}LICENSE.txt`, true);
-    noticesOf.set(name, checkNotices(name, members, top));
-  } else if (name === `dvb-shift-${version}-web.zip`) {
-    const page = requireMember(name, members, `${top}index.html`, 'page (index.html)');
-    if (page) {
-      const shown = [];
-      if (members.some((entry) => entry.type === 'file' && (entry.bytes.includes('AGFzbQ') ||
-          entry.bytes.subarray(0, 4).toString('latin1') === '\0asm'))) {
-        shown.push({ what: "emscripten's C library", library: /wasm32-emscripten\/libc\.a$/ });
-      } else {
-        fault(`${dist}/${name}`, 'holds no WebAssembly module: the page has no core');
-      }
-      evidence.set(name, shown);
-    }
-    requireMember(name, members, `${top}NEWS`, 'NEWS');
-    checkLicence(name, members, `${top}LICENSE`, false);
-    noticesOf.set(name, checkNotices(name, members, top));
-    if (page) {
-      checkPageNotice(name, page, noticesOf.get(name).notices);
-    }
-  } else if (name === `${sourceName}.tar.gz`) {
-    checkLicence(name, members, `${top}LICENSE`, false);
-    checkSourceTarball(name, members, top);
+// A Debian package's control fields say what its name and README row say.
+function checkControlFields(name, members, top, arch) {
+  const fields = runText('dpkg-deb', ['-f', join(dist, name), 'Package', 'Version', 'Architecture']);
+  const expected = `Package: dvb-shift\nVersion: ${version}\nArchitecture: ${arch}\n`;
+  if (fields !== expected) {
+    faultIn(name, `its control fields say\n${fields}where its name and README row say\n${expected}`);
   }
 }
 
-// The page's notice names only what its WebAssembly holds. Under LTO the
-// link loads members it later drops, so what the module holds is read from
-// the module: its exports and, in the symbol map that the web build's link
-// wrote of that very module, its functions. Each file or member the notice
-// names must define one of them; each runtime function the module holds
-// must come from a file or member the notice names.
-function checkPageNotice(name, page, notices) {
-  const where = `${dist}/${name}`;
-  const html = page.bytes.toString('latin1');
-  const at = html.indexOf('AGFzbQ');
-  const module = at < 0 ? null : Buffer.from(/^[A-Za-z0-9+/]+=*/.exec(html.slice(at))[0], 'base64');
-  const built = 'build/web/web/dvb-shift-page-core.wasm';
-  if (!module || !existsSync(built) || !existsSync(`${built}.symbols`) || !module.equals(readFileSync(built))) {
-    fault(where, `its page's WebAssembly is not ${built}, whose symbol map tells what it holds`);
-    return;
+// In the Windows zip every file but the program is a text that Explorer
+// opens by its .txt, and the texts written for it have Windows line ends,
+// which every Notepad shows as lines; the copyright files are Debian's bytes.
+function checkWindowsTexts(name, members, top) {
+  for (const entry of members.filter((candidate) => candidate.type === 'file')) {
+    if (entry.path !== `${top}dvb-shift.exe` && !entry.path.endsWith('.txt')) {
+      faultIn(name, `${entry.path} is not named .txt, which Windows opens as text`);
+    }
   }
-  const held = new Set(readFileSync(`${built}.symbols`, 'utf8').split('\n')
-    .map((line) => /^[0-9]+:(.+)$/.exec(line)?.[1]).filter(Boolean));
-  for (const exported of wasmFunctionExports(module)) {
-    held.add(exported);
+  for (const entry of members.filter((candidate) => candidate.type === 'file' && candidate.path.endsWith('.txt'))) {
+    if (/(^|[^\r])\n/.test(entry.bytes.toString('latin1'))) {
+      faultIn(name, `${entry.path} has lines that do not end in CR LF`);
+    }
   }
-  // What each loaded file and member defines, by the link's trace.
+  const text = (file) => member(members, `${top}${file}`)?.bytes.toString('utf8').replace(/\r\n/g, '\n');
+  // The manual is written for Command Prompt and PowerShell, not the Linux
+  // man page: -1 where a Unix shell shows 255, no bash pipes or signals.
+  const manual = text('dvb-shift.txt');
+  if (manual !== undefined) {
+    for (const needed of ['%ERRORLEVEL%', '$LASTEXITCODE', '-1 ', 'type answers.txt | dvb-shift.exe', 'Double-clicked']) {
+      if (!manual.includes(needed)) {
+        faultIn(name, `${top}dvb-shift.txt, the manual for Windows, does not say "${needed}"`);
+      }
+    }
+    for (const unix of ['255', 'SIGPIPE', 'scanf(3)', 'printf ', '$(']) {
+      if (manual.includes(unix)) {
+        faultIn(name, `${top}dvb-shift.txt, the manual for Windows, speaks of "${unix}", which Windows does not know`);
+      }
+    }
+    checkUnderlines(name, `${top}dvb-shift.txt`, manual);
+  }
+  const readmeText = text('README.txt');
+  if (readmeText !== undefined) {
+    checkUnderlines(name, `${top}README.txt`, readmeText);
+  }
+  // NEWS for Windows users: nothing of how dvb-shift is built and tested.
+  const news = text('NEWS.txt');
+  for (const word of ['AddressSanitizer', 'libFuzzer', 'wine', 'SBOM', 'Linux:', 'Building:']) {
+    if (news?.includes(word)) {
+      faultIn(name, `${top}NEWS.txt, for Windows users, speaks of ${word}`);
+    }
+  }
+  if (news !== undefined && !news.includes(`\ndvb-shift ${version}\n`)) {
+    faultIn(name, `${top}NEWS.txt has no entry for ${version}`);
+  }
+}
+
+// The functions the page's WebAssembly holds: those the symbol map that the
+// web build's link wrote of that very module names, and those it exports,
+// as binaryen's wasm-dis writes the module out; null without wasm-dis.
+function functionsHeld(built) {
+  const text = tryText('wasm-dis', [built]);
+  const exported = [...(text ?? '').matchAll(/^ \(export "((?:[^"\\]|\\.)*)" \(func /gm)].map((entry) => entry[1]);
+  const mapped = readFileSync(`${built}.symbols`, 'utf8').split('\n').map((line) => /^[0-9]+:(.+)$/.exec(line)?.[1]);
+  return text === null ? null : new Set([...mapped.filter(Boolean), ...exported]);
+}
+
+// What each file and archive member that the web build's link loaded
+// defines, as llvm-nm reads them, by the link's trace: "libc.a(strlen.o)"
+// and "crt1_reactor.o" to their functions.
+function linkedDefinitions() {
   const trace = readFileSync('build/web/dvb-shift-page-core.map', 'utf8');
   const paths = new Set([...trace.matchAll(/^(\/[^\s()]+\.(?:a|o))(?:\(|$)/gm)].map((match) => match[1]));
   const defines = new Map();
@@ -649,8 +607,31 @@ function checkPageNotice(name, page, notices) {
       }
     }
   }
+  return defines;
+}
+
+// The page's notice names only what its WebAssembly holds. Under LTO the
+// link loads members it later drops, so what the module holds is read from
+// the module. Each file or member the notice names must define one of its
+// functions; each runtime function the module holds must come from a file
+// or member the notice names.
+function checkPageNotice(name, page, notices) {
+  const html = page.bytes.toString('latin1');
+  const at = html.indexOf('AGFzbQ');
+  const module = at < 0 ? null : Buffer.from(/^[A-Za-z0-9+/]+=*/.exec(html.slice(at))[0], 'base64');
+  const built = 'build/web/web/dvb-shift-page-core.wasm';
+  if (!module || !existsSync(built) || !existsSync(`${built}.symbols`) || !module.equals(readFileSync(built))) {
+    faultIn(name, `its page's WebAssembly is not ${built}, whose symbol map tells what it holds`);
+    return;
+  }
+  const held = functionsHeld(built);
+  if (!held) {
+    faultIn(name, 'cannot read what the page\'s WebAssembly exports: no wasm-dis');
+    return;
+  }
+  const defines = linkedDefinitions();
   if (defines.size === 0) {
-    fault(where, 'cannot read what the runtimes the page links define: no llvm-nm');
+    faultIn(name, 'cannot read what the runtimes the page links define: no llvm-nm');
     return;
   }
   // "libc-optz.a: __errno_location.o, strlen.o", "crt1_reactor.o"
@@ -658,7 +639,7 @@ function checkPageNotice(name, page, notices) {
   const named = [];
   for (const [, file, list] of text.matchAll(/^ {6}([A-Za-z0-9_.+-]+\.(?:a|o))(?:(?::|,) (.+))?$/gm)) {
     if (list && !list.includes(':') && /^[0-9]+ of its members$/.test(list)) {
-      fault(where, `its NOTICES.txt counts members of ${file} without naming them`);
+      faultIn(name, `its NOTICES.txt counts members of ${file} without naming them`);
     } else if (list) {
       named.push(...list.split(', ').map((entry) => `${file}(${entry})`));
     } else {
@@ -667,71 +648,34 @@ function checkPageNotice(name, page, notices) {
   }
   for (const entry of named) {
     if (!(defines.get(entry) ?? []).some((symbol) => held.has(symbol))) {
-      fault(where, `its NOTICES.txt names ${entry}, of which the page's WebAssembly holds nothing`);
+      faultIn(name, `its NOTICES.txt names ${entry}, of which the page's WebAssembly holds nothing`);
     }
   }
   for (const [entry, symbols] of defines) {
     const inModule = symbols.filter((symbol) => held.has(symbol));
     if (inModule.length > 0 && !named.includes(entry) &&
         !named.some((other) => (defines.get(other) ?? []).some((symbol) => inModule.includes(symbol)))) {
-      fault(where, `its NOTICES.txt does not name ${entry}, whose ${inModule.join(', ')} the page's WebAssembly holds`);
+      faultIn(name, `its NOTICES.txt does not name ${entry}, whose ${inModule.join(', ')} the page's WebAssembly holds`);
     }
   }
 }
 
-// The names a WebAssembly module exports its functions by.
-function wasmFunctionExports(module) {
-  const names = [];
-  let at = 8;
-  const leb = () => {
-    let value = 0;
-    for (let shift = 0; ; shift += 7) {
-      const byte = module[at++];
-      value += (byte & 0x7f) * 2 ** shift;
-      if (byte < 0x80) {
-        return value;
-      }
-    }
-  };
-  while (at < module.length) {
-    const id = module[at++];
-    const size = leb();
-    const end = at + size;
-    if (id === 7) {
-      for (let count = leb(); count > 0; count -= 1) {
-        const length = leb();
-        const exportName = module.toString('utf8', at, at + length);
-        at += length;
-        const kind = module[at++];
-        leb();
-        if (kind === 0) {
-          names.push(exportName);
-        }
-      }
-    }
-    at = end;
+// The page holds its core, a WebAssembly module; it returns the runtimes
+// whose code the page's files show.
+function checkPage(name, members, page, notices) {
+  const shown = [...new Set(members.filter((entry) => entry.type === 'file').flatMap((entry) => runtimesShownBy(entry.bytes)))];
+  if (shown.length === 0) {
+    faultIn(name, 'holds no WebAssembly module: the page has no core');
   }
-  return names;
+  checkPageNotice(name, page, notices);
+  return shown;
 }
 
 // The source tarball: the commit's tree, each file as the commit holds it
 // and with its mode, but where git writes the commit and its time into it.
 // Built from an unpacked source tarball, which has no history, it is that
 // tree again, less what a build and npm added.
-function checkSourceTarball(name, members, top) {
-  const where = `${dist}/${name}`;
-  const epoch = /^Source-Date-Epoch: ([0-9]+)$/m.exec(buildRecord)?.[1];
-  if (!commit || !epoch) {
-    fault(where, 'no commit and time to compare with: the build record names none');
-    return;
-  }
-  const held = new Map(members.filter((entry) => entry.type !== 'dir').map((entry) => [entry.path.slice(top.length), entry]));
-  for (const [path, expected] of [['packaging/release-commit', commit], ['packaging/release-epoch', epoch]]) {
-    const written = held.get(path)?.bytes.toString('utf8').split('\n')[0];
-    if (written !== expected) {
-      fault(where, `its ${path} says ${written}, the build record ${expected}`);
-    }
-  }
+function committedTree() {
   const expected = new Map();
   if (tryText('git', ['cat-file', '-e', `${commit}^{commit}`]) !== null) {
     for (const line of runText('git', ['ls-tree', '-r', '--full-tree', commit]).split('\n').filter(Boolean)) {
@@ -744,75 +688,271 @@ function checkSourceTarball(name, members, top) {
     for (const path of substituted) {
       expected.get(path).blob = null;
     }
-  } else {
-    const walk = (folder) => {
-      for (const entry of readdirSync(folder || '.', { withFileTypes: true })) {
-        const path = folder ? `${folder}/${entry.name}` : entry.name;
-        if (entry.isDirectory() && !['build', 'dist'].includes(path) && entry.name !== 'node_modules') {
-          walk(path);
-        } else if (entry.isFile()) {
-          const bytes = readFileSync(path);
-          expected.set(path, { blob: createHash('sha1').update(`blob ${bytes.length}\0`).update(bytes).digest('hex') });
-        }
-      }
-    };
-    walk('');
+    return expected;
   }
+  const walk = (folder) => {
+    for (const entry of readdirSync(folder || '.', { withFileTypes: true })) {
+      const path = folder ? `${folder}/${entry.name}` : entry.name;
+      if (entry.isDirectory() && !['build', 'dist'].includes(path) && entry.name !== 'node_modules') {
+        walk(path);
+      } else if (entry.isFile()) {
+        expected.set(path, { blob: gitBlob(readFileSync(path)) });
+      }
+    }
+  };
+  walk('');
+  return expected;
+}
+function checkSourceTarball(name, members, top) {
+  if (!commit || !epoch) {
+    faultIn(name, 'no commit and time to compare with: the build record names none');
+    return;
+  }
+  const held = new Map(members.filter((entry) => entry.type !== 'dir').map((entry) => [entry.path.slice(top.length), entry]));
+  for (const [path, expected] of [['packaging/release-commit', commit], ['packaging/release-epoch', epoch]]) {
+    const written = held.get(path)?.bytes.toString('utf8').split('\n')[0];
+    if (written !== expected) {
+      faultIn(name, `its ${path} says ${written}, the build record ${expected}`);
+    }
+  }
+  const expected = committedTree();
   for (const [path, entry] of held) {
     const wanted = expected.get(path);
     if (!wanted) {
-      fault(where, `${path} is not in the commit`);
-    } else if (wanted.blob &&
-        createHash('sha1').update(`blob ${entry.bytes.length}\0`).update(entry.bytes).digest('hex') !== wanted.blob) {
-      fault(where, `${path} differs from the commit's`);
+      faultIn(name, `${path} is not in the commit`);
+    } else if (wanted.blob && gitBlob(entry.bytes) !== wanted.blob) {
+      faultIn(name, `${path} differs from the commit's`);
     } else if (wanted.mode && entry.mode !== wanted.mode) {
-      fault(where, `${path} has mode ${entry.mode.toString(8)}, the commit ${wanted.mode.toString(8)}`);
+      faultIn(name, `${path} has mode ${entry.mode.toString(8)}, the commit ${wanted.mode.toString(8)}`);
     }
   }
   for (const path of expected.keys()) {
     if (!held.has(path)) {
-      fault(where, `lacks ${path}, which the commit holds`);
+      faultIn(name, `lacks ${path}, which the commit holds`);
     }
   }
 }
 
+// Each kind of download, by its name as the README's table writes it: the
+// paths in it (under its folder, but in a Debian package) of its program,
+// for the architecture its name gives, or its page; its manual page; the
+// texts it must hold, each by what it is; dvb-shift's LICENSE, with Windows
+// line ends or without; the check of its notices; and what else is checked
+// of its kind.
+const named = (pattern) => new RegExp(`^${pattern.replaceAll('VERSION', version?.replaceAll('.', '\\.'))}$`);
+const archiveKinds = [
+  { kind: 'Linux tarball', pattern: named('dvb-shift-VERSION-linux-(?<arch>[a-z0-9_]+)\\.tar\\.gz'),
+    program: 'dvb-shift', manual: 'dvb-shift.1', texts: { README: 'README', NEWS: 'NEWS' },
+    licence: 'LICENSE', notices: checkNotices, check: checkTarballReadme },
+  { kind: 'Debian package', pattern: named('dvb-shift_VERSION_(?<arch>[a-z0-9]+)\\.deb'),
+    program: 'usr/bin/dvb-shift', manual: 'usr/share/man/man1/dvb-shift.1.gz',
+    texts: { 'usr/share/doc/dvb-shift/changelog.gz': 'changelog' },
+    notices: checkDebianCopyright, check: checkControlFields },
+  { kind: 'Windows zip', pattern: named('dvb-shift-VERSION-(?<arch>windows-x86_64)\\.zip'), program: 'dvb-shift.exe',
+    texts: { 'README.txt': 'README.txt', 'NEWS.txt': 'NEWS.txt', 'dvb-shift.txt': 'manual' },
+    licence: 'LICENSE.txt', windows: true, notices: checkNotices, check: checkWindowsTexts },
+  { kind: 'web zip', pattern: named('dvb-shift-VERSION-web\\.zip'), page: 'index.html', texts: { NEWS: 'NEWS' },
+    licence: 'LICENSE', notices: checkNotices },
+  { kind: 'source tarball', pattern: named('dvb-shift-VERSION\\.tar\\.gz'), licence: 'LICENSE', check: checkSourceTarball },
+];
+
+// One download, read as its kind: it returns the runtimes whose code its
+// program shows, and its notices.
+function checkDownload(name, members) {
+  checkSorted(name, members);
+  checkOwners(name, members);
+  const folder = /^(.*)\.(tar\.gz|zip)$/.exec(name);
+  const top = folder ? `${folder[1]}/` : '';
+  if (folder) {
+    checkInFolder(name, members, top);
+  }
+  const kind = archiveKinds.find((candidate) => candidate.pattern.test(name));
+  if (!kind) {
+    return { shown: [] };
+  }
+  const arch = kind.pattern.exec(name).groups?.arch;
+  const held = (path, what) => requireMember(name, members, `${top}${path}`, what);
+  const program = kind.program && held(kind.program, 'program');
+  const manual = kind.manual && held(kind.manual, 'manual page');
+  if (manual) {
+    checkManual(name, manual);
+  }
+  for (const [path, what] of Object.entries(kind.texts ?? {})) {
+    held(path, what);
+  }
+  if (kind.licence) {
+    checkLicence(name, members, `${top}${kind.licence}`, kind.windows);
+  }
+  const notices = kind.notices?.(name, members, top);
+  kind.check?.(name, members, top, arch);
+  const page = kind.page && held(kind.page, `page (${kind.page})`);
+  const shown = program ? checkProgram(name, program, arch) : page ? checkPage(name, members, page, notices?.notices) : [];
+  return { shown, notices };
+}
+
 // ---- SHA256SUMS and the SBOM, against the files' real bytes.
 
-const hashes = new Map(artifactNames.concat([sbomName, buildRecordName]).filter((name) => files.includes(name))
-  .map((name) => [name, sha256(readFileSync(join(dist, name)))]));
-if (files.includes('SHA256SUMS')) {
+function checkSums(hashes) {
+  if (!files.includes('SHA256SUMS')) {
+    return;
+  }
   const listed = new Map(readFileSync(join(dist, 'SHA256SUMS'), 'utf8').split('\n').filter(Boolean)
     .map((line) => line.split(/ [ *]/).reverse()));
   for (const [name, hash] of hashes) {
     // The build record tells of the machine as well: it may stand apart.
     if (listed.get(name) !== hash && !(name === buildRecordName && !listed.has(name))) {
-      fault(`${dist}/SHA256SUMS`, `gives ${name} as ${listed.get(name) ?? 'nothing'}, its bytes hash to ${hash}`);
+      faultIn('SHA256SUMS', `gives ${name} as ${listed.get(name) ?? 'nothing'}, its bytes hash to ${hash}`);
     }
   }
 }
 
-const sbomRuntimes = new Set();
-if (files.includes(sbomName)) {
+// A runtime the SBOM lists under one artifact, as dpkg knows it: its
+// version, source, purl and ancestor. It returns dpkg's facts of it, and
+// the source pin that Built-Using and the notices must name.
+function checkRuntimeAsInstalled(name, runtime) {
+  const arch = /[?&]arch=([a-z0-9]+)/.exec(runtime.purl ?? '')?.[1];
+  const facts = installed(`${runtime.name}:${arch}`) ?? installed(runtime.name);
+  const property = (key) => runtime.properties?.find((entry) => entry.name === key)?.value;
+  if (!facts) {
+    faultIn(sbomName, `lists under ${name} the runtime ${runtime.name}, which dpkg does not know`);
+    return null;
+  }
+  if (runtime.version !== facts.version) {
+    faultIn(sbomName, `gives the runtime ${runtime.name} version ${runtime.version}, dpkg ${facts.version}`);
+  }
+  const sourcePin = `${property('debian:source')} (= ${property('debian:source-version')})`;
+  if (!facts.sources.includes(sourcePin)) {
+    faultIn(sbomName, `gives the runtime ${runtime.name} the source ${sourcePin}, dpkg one of ${facts.sources.join(', ')}`);
+  }
+  const pin = facts.sources.includes(sourcePin) ? sourcePin : facts.sources[0];
+  const purl = `pkg:deb/debian/${encodeURIComponent(runtime.name)}@${encodeURIComponent(facts.version)}`;
+  if (!(runtime.purl ?? '').startsWith(`${purl}?`) || arch !== facts.architecture) {
+    faultIn(sbomName, `gives the runtime ${runtime.name} the purl ${runtime.purl}, not ${purl}?arch=${facts.architecture}`);
+  }
+  // Where the package is built from one source (a cross toolchain's) with
+  // another's code, both are named.
+  const packagedBy = property('debian:packaged-by');
+  const builtFrom = `${facts.source} ${facts.sourceVersion}`;
+  if (sourcePin !== `${facts.source} (= ${facts.sourceVersion})` ? packagedBy !== builtFrom : packagedBy !== undefined) {
+    faultIn(sbomName, `gives the runtime ${runtime.name} as packaged by ${packagedBy}, dpkg ${builtFrom}`);
+  }
+  for (const ancestor of runtime.pedigree?.ancestors ?? []) {
+    const [ancestorName, ancestorVersion] = sourcePin.match(/^(\S+) \(= (.+)\)$/).slice(1);
+    const sourcePurl = `pkg:deb/debian/${encodeURIComponent(ancestorName)}@${encodeURIComponent(ancestorVersion)}?arch=source`;
+    if (`${ancestor.name} (= ${ancestor.version})` !== sourcePin || !(ancestor.purl ?? '').startsWith(sourcePurl)) {
+      faultIn(sbomName, `gives the runtime ${runtime.name} the ancestor ${ancestor.purl}, not its source ${sourcePurl}`);
+    }
+  }
+  return { facts, sourcePin: pin };
+}
+
+// The notices of an artifact, and a Debian package's Built-Using, name each
+// runtime the SBOM lists under it: by its name and exact version, with the
+// licence the SBOM gives and the runtime's own copyright file.
+function checkRuntimesNoticed(name, runtimes, notices) {
+  const text = notices.notices.bytes.toString('utf8').replace(/\r\n/g, '\n');
+  // A package is named when its name and its exact version both stand in
+  // the text as words of their own.
+  const words = new Set(text.split(/[\s,;:()=]+/).map((word) => word.replace(/[.]$/, '')));
+  const names = (runtime) => words.has(runtime.name) && words.has(runtime.facts.version);
+  for (const runtime of runtimes) {
+    const { facts, sourcePin } = runtime;
+    if (name.endsWith('.deb')) {
+      if (!names(runtime)) {
+        faultIn(name, `its copyright file does not name the runtime ${runtime.name} ${facts.version}`);
+      }
+      const builtUsing = runText('dpkg-deb', ['-f', join(dist, name), 'Built-Using']).replace(/\s+/g, ' ');
+      if (!builtUsing.includes(sourcePin)) {
+        faultIn(name, `its Built-Using does not name ${sourcePin}, the source of ${runtime.name}`);
+      }
+      continue;
+    }
+    if (!names(runtime)) {
+      faultIn(name, `its NOTICES.txt does not name the runtime ${runtime.name} ${facts.version}`);
+    }
+    // The licence the SBOM gives is the one the notices give: each of its
+    // SPDX identifiers stands in NOTICES.txt.
+    const licences = (runtime.licenses ?? []).flatMap((entry) => (entry.expression ?? '').split(/[\s()]+/))
+      .filter((id) => id && !['AND', 'OR', 'WITH'].includes(id));
+    const unnamed = licences.filter((id) => !words.has(id));
+    if (licences.length === 0 || unnamed.length > 0) {
+      faultIn(name, `its NOTICES.txt does not give ${runtime.name}'s licence as the SBOM does (${unnamed.join(', ') || 'the SBOM gives none'})`);
+    }
+    // The runtime's own copyright file, or that of a package built from the
+    // source it names, named after the source package, as NOTICES.txt says.
+    const source = sourcePin.split(' ')[0];
+    const copyrights = [`/usr/share/doc/${runtime.name}/copyright`, ...copyrightsOf(source)]
+      .filter(existsSync).map((file) => readFileSync(file));
+    const named = notices.folder.filter((entry) => [`/notices/${source}.copyright`, `/notices/${source}.copyright.txt`]
+      .some((ending) => entry.path.endsWith(ending)));
+    if (!named.some((entry) => copyrights.some((copyright) => sameText(entry.bytes, copyright)))) {
+      faultIn(name, `its notices/ lacks the copyright file of the runtime ${runtime.name}, as ${source}.copyright`);
+    }
+  }
+}
+
+// The runtimes the SBOM lists under one artifact: each as dpkg knows it,
+// every runtime its program shows among them, and each named by the
+// artifact's own notices. It returns those dpkg knows, with its facts.
+function checkRuntimes(name, listed, { shown, notices }) {
+  if (name === `${sourceName}.tar.gz`) {
+    if (listed.length > 0) {
+      faultIn(sbomName, `lists runtimes under the source tarball ${name}, which has no program built`);
+    }
+    return [];
+  }
+  if (listed.length === 0) {
+    faultIn(sbomName, `lists no runtime under ${name}, whose program has runtimes built in`);
+  }
+  const runtimes = [];
+  for (const runtime of listed) {
+    if (!runtime.name) {
+      faultIn(sbomName, `lists under ${name} the runtime ${runtime.ref}, which it does not describe`);
+      continue;
+    }
+    const known = checkRuntimeAsInstalled(name, runtime);
+    if (known) {
+      runtimes.push({ ...runtime, ...known });
+    }
+  }
+  // A package installed for several architectures is known by its own.
+  const filesOf = (runtime) => [...filesOfPackage(runtime.name),
+    ...filesOfPackage(`${runtime.name}:${runtime.facts.architecture}`)];
+  for (const family of shown) {
+    if (!runtimes.some((runtime) => filesOf(runtime).some((file) => family.library.test(file)))) {
+      faultIn(sbomName, `lists under ${name} no package of ${family.title}, whose code its program holds`);
+    }
+  }
+  if (notices?.notices) {
+    checkRuntimesNoticed(name, runtimes, notices);
+  }
+  return runtimes;
+}
+
+// The SBOM: dvb-shift and its files MIT, its version, time and commit the
+// release's, every file with its real hash, and under each the runtimes
+// built into it. It returns every runtime it lists that dpkg knows.
+function checkSbom(hashes, downloads) {
+  if (!files.includes(sbomName)) {
+    return [];
+  }
   const bom = JSON.parse(readFileSync(join(dist, sbomName), 'utf8'));
-  const where = `${dist}/${sbomName}`;
   const isMit = (component) => component?.licenses?.length === 1 && component.licenses[0].license?.id === 'MIT';
   if (!isMit(bom.metadata?.component)) {
-    fault(where, 'does not give dvb-shift the licence MIT');
+    faultIn(sbomName, 'does not give dvb-shift the licence MIT');
   }
   for (const component of (bom.components ?? []).filter((entry) => entry.type === 'file' && !isMit(entry))) {
-    fault(where, `does not give ${component.name}, dvb-shift's own, the licence MIT`);
+    faultIn(sbomName, `does not give ${component.name}, dvb-shift's own, the licence MIT`);
   }
   if (bom.metadata?.component?.version !== version) {
-    fault(where, `gives the release as version ${bom.metadata?.component?.version}, not ${version}`);
+    faultIn(sbomName, `gives the release as version ${bom.metadata?.component?.version}, not ${version}`);
   }
-  const epoch = /^Source-Date-Epoch: ([0-9]+)$/m.exec(buildRecord)?.[1];
-  const released = epoch && new Date(Number(epoch) * 1000).toISOString().replace(/\.000Z$/, 'Z');
-  if (bom.metadata?.timestamp !== released) {
-    fault(where, `is dated ${bom.metadata?.timestamp}, the release time ${released}`);
+  if (bom.metadata?.timestamp !== releaseTime) {
+    faultIn(sbomName, `is dated ${bom.metadata?.timestamp}, the release time ${releaseTime}`);
   }
   const commitProperty = bom.metadata?.component?.properties?.find((property) => property.name === 'git:commit');
   if (commitProperty?.value !== commit) {
-    fault(where, `names commit ${commitProperty?.value}, the build record ${commit}`);
+    faultIn(sbomName, `names commit ${commitProperty?.value}, the build record ${commit}`);
   }
   const components = new Map((bom.components ?? []).map((component) => [component['bom-ref'], component]));
   const dependsOn = new Map((bom.dependencies ?? []).map((entry) => [entry.ref, entry.dependsOn ?? []]));
@@ -821,203 +961,101 @@ if (files.includes(sbomName)) {
   // cannot tell a missing entry from dependencies unknown.
   for (const ref of components.keys()) {
     if (!dependsOn.has(ref)) {
-      fault(where, `gives no dependencies for ${ref}`);
+      faultIn(sbomName, `gives no dependencies for ${ref}`);
     }
   }
   for (const name of artifactNames) {
     if (!fileComponents.some((component) => component.name === name)) {
-      fault(where, `does not name ${name}`);
+      faultIn(sbomName, `does not name ${name}`);
     }
   }
+  const runtimes = [];
   for (const component of fileComponents) {
     const name = component.name;
     if (!hashes.has(name)) {
-      fault(where, `names ${name}, which the release does not hold`);
+      faultIn(sbomName, `names ${name}, which the release does not hold`);
       continue;
     }
     const hash = component.hashes?.find((entry) => entry.alg === 'SHA-256')?.content;
     if (hash !== hashes.get(name)) {
-      fault(where, `gives ${name} the SHA-256 ${hash}, its bytes hash to ${hashes.get(name)}`);
+      faultIn(sbomName, `gives ${name} the SHA-256 ${hash}, its bytes hash to ${hashes.get(name)}`);
     }
     if (component.version !== version) {
-      fault(where, `gives ${name} version ${component.version}, not ${version}`);
+      faultIn(sbomName, `gives ${name} version ${component.version}, not ${version}`);
     }
-    const runtimes = (dependsOn.get(component['bom-ref']) ?? []).map((ref) => components.get(ref) ?? { ref });
-    checkRuntimes(name, runtimes);
+    const listed = (dependsOn.get(component['bom-ref']) ?? []).map((ref) => components.get(ref) ?? { ref });
+    runtimes.push(...checkRuntimes(name, listed, downloads.get(name) ?? { shown: [] }));
   }
-}
-
-// The runtimes the SBOM lists under one artifact: each as dpkg knows it,
-// every runtime its program shows among them, and each named by the
-// artifact's own notices.
-function checkRuntimes(name, runtimes) {
-  const where = `${dist}/${sbomName}`;
-  if (name === `${sourceName}.tar.gz`) {
-    if (runtimes.length > 0) {
-      fault(where, `lists runtimes under the source tarball ${name}, which has no program built`);
-    }
-    return;
-  }
-  if (runtimes.length === 0) {
-    fault(where, `lists no runtime under ${name}, whose program has runtimes built in`);
-  }
-  for (const runtime of runtimes) {
-    if (!runtime.name) {
-      fault(where, `lists under ${name} the runtime ${runtime.ref}, which it does not describe`);
-      continue;
-    }
-    const arch = /[?&]arch=([a-z0-9]+)/.exec(runtime.purl ?? '')?.[1];
-    const facts = installed(`${runtime.name}:${arch}`) ?? installed(runtime.name);
-    const property = (key) => runtime.properties?.find((entry) => entry.name === key)?.value;
-    if (!facts) {
-      fault(where, `lists under ${name} the runtime ${runtime.name}, which dpkg does not know`);
-      continue;
-    }
-    if (runtime.version !== facts.version) {
-      fault(where, `gives the runtime ${runtime.name} version ${runtime.version}, dpkg ${facts.version}`);
-    }
-    const sourcePin = `${property('debian:source')} (= ${property('debian:source-version')})`;
-    if (!facts.sources.includes(sourcePin)) {
-      fault(where, `gives the runtime ${runtime.name} the source ${sourcePin}, dpkg one of ${facts.sources.join(', ')}`);
-    }
-    runtime.sourcePin = facts.sources.includes(sourcePin) ? sourcePin : facts.sources[0];
-    const purl = `pkg:deb/debian/${encodeURIComponent(runtime.name)}@${encodeURIComponent(facts.version)}`;
-    if (!(runtime.purl ?? '').startsWith(`${purl}?`) || arch !== facts.architecture) {
-      fault(where, `gives the runtime ${runtime.name} the purl ${runtime.purl}, not ${purl}?arch=${facts.architecture}`);
-    }
-    // Where the package is built from one source (a cross toolchain's) with
-    // another's code, both are named.
-    const packagedBy = property('debian:packaged-by');
-    const builtFrom = `${facts.source} ${facts.sourceVersion}`;
-    if (sourcePin !== `${facts.source} (= ${facts.sourceVersion})` ? packagedBy !== builtFrom : packagedBy !== undefined) {
-      fault(where, `gives the runtime ${runtime.name} as packaged by ${packagedBy}, dpkg ${builtFrom}`);
-    }
-    for (const ancestor of runtime.pedigree?.ancestors ?? []) {
-      const [sourceName, sourceVersion] = sourcePin.match(/^(\S+) \(= (.+)\)$/).slice(1);
-      const sourcePurl = `pkg:deb/debian/${encodeURIComponent(sourceName)}@${encodeURIComponent(sourceVersion)}?arch=source`;
-      if (`${ancestor.name} (= ${ancestor.version})` !== sourcePin || !(ancestor.purl ?? '').startsWith(sourcePurl)) {
-        fault(where, `gives the runtime ${runtime.name} the ancestor ${ancestor.purl}, not its source ${sourcePurl}`);
-      }
-    }
-    sbomRuntimes.add(runtime);
-    runtime.facts = facts;
-  }
-  for (const shown of evidence.get(name) ?? []) {
-    // A package installed for several architectures is known by its own.
-    const filesOf = (runtime) => [...filesOfPackage(runtime.name),
-      ...(runtime.facts ? filesOfPackage(`${runtime.name}:${runtime.facts.architecture}`) : [])];
-    if (!runtimes.some((runtime) => filesOf(runtime).some((file) => shown.library.test(file)))) {
-      fault(where, `lists under ${name} no package of ${shown.what}, whose code its program holds`);
-    }
-  }
-  const notices = noticesOf.get(name);
-  if (!notices?.notices) {
-    return;
-  }
-  const text = notices.notices.bytes.toString('utf8').replace(/\r\n/g, '\n');
-  // A package is named when its name and its exact version both stand in
-  // the text as words of their own.
-  const words = new Set(text.split(/[\s,;:()=]+/).map((word) => word.replace(/[.]$/, '')));
-  const names = (runtime) => words.has(runtime.name) && words.has(runtime.facts.version);
-  for (const runtime of runtimes.filter((candidate) => candidate.facts)) {
-    const { facts } = runtime;
-    if (name.endsWith('.deb')) {
-      if (!names(runtime)) {
-        fault(`${dist}/${name}`, `its copyright file does not name the runtime ${runtime.name} ${facts.version}`);
-      }
-      const builtUsing = runText('dpkg-deb', ['-f', join(dist, name), 'Built-Using']).replace(/\s+/g, ' ');
-      if (!builtUsing.includes(runtime.sourcePin)) {
-        fault(`${dist}/${name}`, `its Built-Using does not name ${runtime.sourcePin}, the source of ${runtime.name}`);
-      }
-      continue;
-    }
-    if (!names(runtime)) {
-      fault(`${dist}/${name}`, `its NOTICES.txt does not name the runtime ${runtime.name} ${facts.version}`);
-    }
-    // The licence the SBOM gives is the one the notices give: each of its
-    // SPDX identifiers stands in NOTICES.txt.
-    const licences = (runtime.licenses ?? []).flatMap((entry) => (entry.expression ?? '').split(/[\s()]+/))
-      .filter((id) => id && !['AND', 'OR', 'WITH'].includes(id));
-    const unnamed = licences.filter((id) => !words.has(id));
-    if (licences.length === 0 || unnamed.length > 0) {
-      fault(`${dist}/${name}`, `its NOTICES.txt does not give ${runtime.name}'s licence as the SBOM does (${unnamed.join(', ') || 'the SBOM gives none'})`);
-    }
-    // The runtime's own copyright file, or that of a package built from the
-    // source it names.
-    const copyrights = [`/usr/share/doc/${runtime.name}/copyright`, ...copyrightsOf(runtime.sourcePin.split(' ')[0])]
-      .filter(existsSync).map((file) => readFileSync(file));
-    // Named after the source package, as NOTICES.txt says.
-    const source = runtime.sourcePin.split(' ')[0];
-    const named = notices.folder.filter((entry) => [`/notices/${source}.copyright`, `/notices/${source}.copyright.txt`]
-      .some((ending) => entry.path.endsWith(ending)));
-    if (!named.some((entry) => copyrights.some((copyright) => sameText(entry.bytes, copyright)))) {
-      fault(`${dist}/${name}`, `its notices/ lacks the copyright file of the runtime ${runtime.name}, as ${source}.copyright`);
-    }
-  }
+  return runtimes;
 }
 
 // A program on musl holds nothing of glibc: notices, a package's copyright
-// file or Built-Using that name glibc for it name a runtime it lacks.
-function checkCLibraryNamed(name) {
-  const shown = (evidence.get(name) ?? []).map((entry) => entry.what);
-  if (!shown.includes('musl') || shown.includes('glibc')) {
+// file or Built-Using that name glibc for it name a runtime it lacks. A
+// runtime is named by its name as a word, or by its title, bare of its
+// article and of its name in brackets ("GNU C Library").
+const [musl, glibc] = ['musl', 'glibc'].map((name) => runtimeFamilies.find((family) => family.name === name));
+const namesRuntime = (family, text) => new RegExp(`\\b${family.name}\\b`).test(text) ||
+  text.includes(family.title.replace(/^the /i, '').replace(/ \([^)]*\)$/, ''));
+function checkCLibraryNamed(name, { shown, notices }) {
+  if (!shown.includes(musl) || shown.includes(glibc)) {
     return;
   }
-  const texts = [noticesOf.get(name)?.notices?.bytes.toString('utf8') ?? ''];
+  const texts = [notices?.notices?.bytes.toString('utf8') ?? ''];
   if (name.endsWith('.deb')) {
     texts.push(runText('dpkg-deb', ['-f', join(dist, name), 'Built-Using']));
   }
-  for (const text of texts) {
-    if (/\bglibc\b|GNU C Library/.test(text)) {
-      fault(`${dist}/${name}`, 'its program is linked with musl, but its notices name glibc');
-    }
+  if (texts.some((text) => namesRuntime(glibc, text))) {
+    faultIn(name, 'its program is linked with musl, but its notices name glibc');
   }
-}
-for (const name of artifactNames) {
-  checkCLibraryNamed(name);
 }
 
 // ---- The build record: every compiler the builds used, and the tools that
 // packed the archives, as the packages that hold them at their versions.
 
-if (files.includes(buildRecordName)) {
-  const record = readFileSync(join(dist, buildRecordName), 'utf8');
-  const where = `${dist}/${buildRecordName}`;
-  // Each package by its name, with its architecture where it is installed
-  // for several (musl-dev:arm64).
-  const pinned = /^Toolchain-Packages:\n((?: [^\n]*\n?)*)/m.exec(record)?.[1] ?? '';
-  const listed = new Map([...pinned.matchAll(/^ ([^ ]+) \(= ([^)]+)\)$/gm)].map((line) => [line[1], line[2]]));
-  const listedVersion = (name, architecture) => listed.get(`${name}:${architecture}`) ?? listed.get(name);
-  if (!record.includes(`\nVersion: ${version}\n`)) {
-    fault(where, `does not give the version ${version}`);
-  }
-  const builds = artifactNames.map((name) => {
-    const linux = new RegExp(`-linux-([a-z0-9_]+)\\.tar\\.gz$`).exec(name);
+// The builds that made the artifacts, by their build folders' names.
+function buildsOf(names) {
+  return names.map((name) => {
+    const linux = /-linux-([a-z0-9_]+)\.tar\.gz$/.exec(name);
     return linux ? `linux-${linux[1]}` : name.endsWith('-windows-x86_64.zip') ? 'windows' :
       name.endsWith('-web.zip') ? 'web' : null;
   }).filter(Boolean);
-  const tools = [];
-  for (const build of builds) {
-    // What CMake found the build's C++ compiler to be.
-    const found = existsSync(`build/${build}/CMakeFiles`) ? readdirSync(`build/${build}/CMakeFiles`)
-      .map((entry) => `build/${build}/CMakeFiles/${entry}/CMakeCXXCompiler.cmake`).filter(existsSync) : [];
-    const compiler = found.length === 1 &&
-      /^set\(CMAKE_CXX_COMPILER "([^"]+)"\)$/m.exec(readFileSync(found[0], 'utf8'))?.[1];
-    if (!compiler) {
-      fault(where, `cannot be checked against the ${build} build: it records no one C++ compiler`);
-      continue;
-    }
-    tools.push({ what: `the ${build} build's compiler ${compiler}`, file: compiler });
-    // And the linker it runs, where it says which.
-    // (a bare name is the one on the PATH).
-    let linker = build === 'web' ? null : tryText(compiler, ['-print-prog-name=ld'])?.trim();
-    if (linker && !linker.includes('/')) {
-      linker = tryText('sh', ['-c', `command -v ${linker}`])?.trim();
-    }
-    if (linker) {
-      tools.push({ what: `the ${build} build's linker ${linker}`, file: linker });
-    }
+}
+
+// A build's C++ compiler, as CMake found it, and the linker it runs, where
+// it says which (a bare name is the one on the PATH).
+function buildTools(build) {
+  const found = existsSync(`build/${build}/CMakeFiles`) ? readdirSync(`build/${build}/CMakeFiles`)
+    .map((entry) => `build/${build}/CMakeFiles/${entry}/CMakeCXXCompiler.cmake`).filter(existsSync) : [];
+  const compiler = found.length === 1 &&
+    /^set\(CMAKE_CXX_COMPILER "([^"]+)"\)$/m.exec(readFileSync(found[0], 'utf8'))?.[1];
+  if (!compiler) {
+    faultIn(buildRecordName, `cannot be checked against the ${build} build: it records no one C++ compiler`);
+    return [];
   }
+  const tools = [{ what: `the ${build} build's compiler ${compiler}`, file: compiler }];
+  let linker = build === 'web' ? null : tryText(compiler, ['-print-prog-name=ld'])?.trim();
+  if (linker && !linker.includes('/')) {
+    linker = tryText('sh', ['-c', `command -v ${linker}`])?.trim();
+  }
+  if (linker) {
+    tools.push({ what: `the ${build} build's linker ${linker}`, file: linker });
+  }
+  return tools;
+}
+
+function checkBuildRecord(runtimes) {
+  if (!files.includes(buildRecordName)) {
+    return;
+  }
+  // Each package by its name, with its architecture where it is installed
+  // for several (musl-dev:arm64).
+  const pinned = /^Toolchain-Packages:\n((?: [^\n]*\n?)*)/m.exec(buildRecord)?.[1] ?? '';
+  const listed = new Map([...pinned.matchAll(/^ ([^ ]+) \(= ([^)]+)\)$/gm)].map((line) => [line[1], line[2]]));
+  const listedVersion = (name, architecture) => listed.get(`${name}:${architecture}`) ?? listed.get(name);
+  if (!buildRecord.includes(`\nVersion: ${version}\n`)) {
+    faultIn(buildRecordName, `does not give the version ${version}`);
+  }
+  const tools = buildsOf(artifactNames).flatMap(buildTools);
   // CMake configures and packs the Debian packages and writes the Windows
   // zip's manual from its template; tar, gzip and zip pack the other
   // archives, git gives the source tree.
@@ -1026,30 +1064,50 @@ if (files.includes(buildRecordName)) {
     tools.push({ what: program, file: file || program });
   }
   // Node.js need not come from Debian: it is named by its version.
-  if (!new RegExp(`^Node-Version: ${process.versions.node.replaceAll('.', '\\.')}$`, 'm').test(record)) {
-    fault(where, `does not give the Node.js version ${process.versions.node} that checks it`);
+  if (!new RegExp(`^Node-Version: ${process.versions.node.replaceAll('.', '\\.')}$`, 'm').test(buildRecord)) {
+    faultIn(buildRecordName, `does not give the Node.js version ${process.versions.node} that checks it`);
   }
-  for (const [name, listedVersion] of listed) {
+  for (const [name, listedAt] of listed) {
     const facts = installed(name);
-    if (facts?.version !== listedVersion) {
-      fault(where, `names ${name} (= ${listedVersion}), installed ${facts?.version ?? 'nothing'}`);
+    if (facts?.version !== listedAt) {
+      faultIn(buildRecordName, `names ${name} (= ${listedAt}), installed ${facts?.version ?? 'nothing'}`);
     }
   }
-  for (const runtime of sbomRuntimes) {
+  for (const runtime of runtimes) {
     if (listedVersion(runtime.name, runtime.facts.architecture) !== runtime.version) {
-      fault(where, `does not name the runtime ${runtime.name} (= ${runtime.version}) that the SBOM lists`);
+      faultIn(buildRecordName, `does not name the runtime ${runtime.name} (= ${runtime.version}) that the SBOM lists`);
     }
   }
   for (const tool of tools) {
     const owner = existsSync(tool.file) && ownerOf(tool.file);
     const facts = owner && installed(owner);
     if (!facts) {
-      fault(where, `cannot name ${tool.what}: no Debian package holds it`);
+      faultIn(buildRecordName, `cannot name ${tool.what}: no Debian package holds it`);
     } else if (listedVersion(owner, facts.architecture) !== facts.version) {
-      fault(where, `names ${tool.what}'s package ${owner} as ${listedVersion(owner, facts.architecture) ?? 'nothing'}, installed ${facts.version}`);
+      faultIn(buildRecordName, `names ${tool.what}'s package ${owner} as ${listedVersion(owner, facts.architecture) ?? 'nothing'}, installed ${facts.version}`);
     }
   }
 }
+
+// ---- The check: the downloads the README offers, each as its kind, their
+// hashes, the SBOM's account of them and the build record's.
+
+checkOffered();
+const downloads = new Map();
+for (const name of artifactNames) {
+  const members = readArchive(name);
+  if (members) {
+    downloads.set(name, checkDownload(name, members));
+  }
+}
+const hashes = new Map(artifactNames.concat([sbomName, buildRecordName]).filter((name) => files.includes(name))
+  .map((name) => [name, sha256(readFileSync(join(dist, name)))]));
+checkSums(hashes);
+const sbomRuntimes = checkSbom(hashes, downloads);
+for (const [name, download] of downloads) {
+  checkCLibraryNamed(name, download);
+}
+checkBuildRecord(sbomRuntimes);
 
 if (faults.size > 0) {
   console.error(`check_release: ${faults.size === 1 ? 'a fault' : `${faults.size} faults`} in ${dist}:`);

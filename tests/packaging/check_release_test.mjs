@@ -63,6 +63,12 @@ if (unheld.length > 0 || !runtime) {
   console.log(`skipped: no Debian package holds ${[...unheld, ...(runtime ? [] : ['libc6-dev'])].join(', ')} here`);
   process.exit(0);
 }
+// The check reads the zips with unzip and the programs with binutils.
+const unread = ['zipinfo', 'unzip', 'readelf'].filter((program) => !onPath(program));
+if (unread.length > 0) {
+  console.log(`skipped: the check reads the release with ${unread.join(', ')}, not installed here`);
+  process.exit(0);
+}
 const pinned = new Map([runtime, facts('linux-libc-dev'),
   ...Object.values(toolFiles).map((file) => facts(packageOf(file)))].filter(Boolean).map((entry) => [entry.name, entry]));
 const sourcePin = `${runtime.source} (= ${runtime.sourceVersion})`;
@@ -195,15 +201,17 @@ function deb(control, data) {
 
 // ---- The programs: just the headers by which the check knows a machine.
 
-function elfProgram(machine) {
+// Its one program header: a load, or, where it is linked dynamically, the
+// request for a program interpreter.
+function elfProgram(machine, segment = 'load') {
   const bytes = Buffer.alloc(64 + 56);
   Buffer.from([0x7f, 0x45, 0x4c, 0x46, 2, 1, 1]).copy(bytes);
   bytes.writeUInt16LE(2, 16); // an executable
   bytes.writeUInt16LE(machine, 18);
-  bytes.writeBigUInt64LE(64n, 32); // its one program header: a load, no interpreter
+  bytes.writeBigUInt64LE(64n, 32);
   bytes.writeUInt16LE(56, 54);
   bytes.writeUInt16LE(1, 56);
-  bytes.writeUInt32LE(1, 64);
+  bytes.writeUInt32LE(segment === 'load' ? 1 : 3, 64);
   return bytes;
 }
 function peProgram(machine) {
@@ -462,6 +470,21 @@ const cases = [
         ? [{ path: 'LICENSE', bytes: Buffer.from(release.tarball.LICENSE), mode: 0o644 }, ...members] : members);
     },
     says: `dist/${tarballName}.tar.gz: LICENSE lies outside its folder ${tarballName}/` },
+  { fault: "the x86-64 tarball's program built for 64-bit ARM",
+    breaks: (release) => {
+      release.tarball['dvb-shift'] = elfProgram(183);
+    },
+    says: `dist/${tarballName}.tar.gz: ${tarballName}/dvb-shift is built for ELF machine AArch64, not for x86_64` },
+  { fault: "the amd64 package's program linked dynamically",
+    breaks: (release) => {
+      release.deb.files['usr/bin/dvb-shift'] = elfProgram(62, 'interpreter');
+    },
+    says: `dist/${debName}: usr/bin/dvb-shift is not linked statically` },
+  { fault: "the Windows zip's program built for 32-bit x86",
+    breaks: (release) => {
+      release.windows['dvb-shift.exe'] = peProgram(0x14c);
+    },
+    says: `dist/${windowsName}.zip: ${windowsName}/dvb-shift.exe is not an x86-64 Windows program` },
   { fault: 'the SBOM giving the release another version',
     breaks: (release) => {
       release.sbom = (bom) => {
