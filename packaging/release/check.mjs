@@ -81,7 +81,7 @@ const scratch = mkdtempSync(join(tmpdir(), 'check-release-'));
 process.on('exit', () => rmSync(scratch, { recursive: true, force: true }));
 
 // ---- Archives, as tar and unzip read them: each member { path, type, mode,
-// owner (a tar member's), bytes }, in the archive's own order.
+// owner (where the archive names one), bytes }, in the archive's own order.
 
 // A listed mode (-rwxr-xr-x, with s and t where set) as its bits; none
 // where the listing gives another system's attributes.
@@ -152,17 +152,33 @@ function readTar(file, input) {
 // the name, a folder's ending in a slash. The bytes are what `unzip -p`
 // writes: every file's, one after the other in the listing's order.
 const zipLine = /^(\S+) +\S+ +\S+ +(\d+) +\S+ +\S+ +\d{8}\.\d{6} (.*)$/;
+// The owner zip wrote into each entry, in zipinfo's verbose listing: the
+// Unix UID/GID field (0x7875), version 1, then the uid and the gid, each
+// after its length in bytes, least significant byte first.
+function zipOwners(file) {
+  const listing = run('zipinfo', ['-v', file], { encoding: 'utf8', stdio: 'pipe' });
+  return listing.split(/^Central directory entry #\d+:$/m).slice(1).map((entry) => {
+    const field = /ID 0x7875 [^\n]*data bytes:\n((?:\s+[0-9a-f]{2})+)/.exec(entry)?.[1];
+    const bytes = (field ?? '').trim().split(/\s+/).filter(Boolean).map((hex) => parseInt(hex, 16));
+    if (bytes[0] !== 1) {
+      return undefined;
+    }
+    const number = (at) => bytes.slice(at + 1, at + 1 + bytes[at]).reduceRight((value, byte) => value * 256 + byte, 0);
+    return `${number(1)}/${number(2 + bytes[1])}`;
+  });
+}
 function readZip(file) {
   const listing = run('zipinfo', ['-s', '-T', file], { encoding: 'utf8', stdio: 'pipe' });
   const contents = run('unzip', ['-p', file], { stdio: 'pipe' });
   const count = Number(/, number of entries: (\d+)$/m.exec(listing)?.[1]);
+  const owners = zipOwners(file);
   const members = [];
   let at = 0;
   for (const [, permissions, size, path] of listing.split('\n').map((line) => zipLine.exec(line)).filter(Boolean)) {
     const bytes = contents.subarray(at, at + Number(size));
     at += Number(size);
     members.push({ path: path.replace(/\/$/, ''), type: path.endsWith('/') ? 'dir' : permissions[0] === 'l' ? 'link' : 'file',
-      mode: modeOf(permissions), bytes });
+      mode: modeOf(permissions), owner: owners[members.length], bytes });
   }
   if (members.length !== count || at !== contents.length) {
     throw new Error(`zipinfo lists ${members.length} of its ${count} entries, ${at} bytes; unzip gives ${contents.length}`);
@@ -339,7 +355,8 @@ function checkSorted(name, members) {
   }
 }
 
-// Whoever built it, every member of a tar belongs to root.
+// Whoever built it, every member of a tar, and every zip entry that names
+// an owner, belongs to root.
 function checkOwners(name, members) {
   const owned = members.find((entry) => entry.owner !== undefined && entry.owner !== '0/0');
   if (owned) {

@@ -141,8 +141,8 @@ const crcTable = Array.from({ length: 256 }, (_, byte) => {
 });
 const crc32 = (bytes) => (bytes.reduce((crc, byte) => crcTable[(crc ^ byte) & 0xff] ^ (crc >>> 8), 0xffffffff) ^ 0xffffffff) >>> 0;
 
-// Stored entries, each with its Unix mode, as zip -D writes them from a
-// sorted list.
+// Stored entries, each with its Unix mode and owner, as zip -D writes them
+// from a sorted list.
 function zip(members) {
   const locals = [];
   const centrals = [];
@@ -150,6 +150,16 @@ function zip(members) {
   for (const entry of members) {
     const name = Buffer.from(entry.dir ? `${entry.path}/` : entry.path);
     const bytes = entry.dir ? Buffer.alloc(0) : entry.bytes;
+    // The owner as zip writes it from a file's: its Unix UID/GID field.
+    const [uid, gid] = (entry.owner ?? '0/0').split('/').map(Number);
+    const owner = Buffer.alloc(15);
+    owner.writeUInt16LE(0x7875, 0);
+    owner.writeUInt16LE(11, 2);
+    owner[4] = 1;
+    owner[5] = 4;
+    owner.writeUInt32LE(uid, 6);
+    owner[10] = 4;
+    owner.writeUInt32LE(gid, 11);
     const local = Buffer.alloc(30);
     local.writeUInt32LE(0x04034b50, 0);
     local.writeUInt16LE(10, 4);
@@ -157,6 +167,7 @@ function zip(members) {
     local.writeUInt32LE(bytes.length, 18);
     local.writeUInt32LE(bytes.length, 22);
     local.writeUInt16LE(name.length, 26);
+    local.writeUInt16LE(owner.length, 28);
     const central = Buffer.alloc(46);
     central.writeUInt32LE(0x02014b50, 0);
     central.writeUInt16LE(0x031e, 4);
@@ -165,11 +176,12 @@ function zip(members) {
     central.writeUInt32LE(bytes.length, 20);
     central.writeUInt32LE(bytes.length, 24);
     central.writeUInt16LE(name.length, 28);
+    central.writeUInt16LE(owner.length, 30);
     central.writeUInt32LE((((entry.dir ? 0o40755 : 0o100000 | entry.mode) << 16) | (entry.dir ? 0x10 : 0)) >>> 0, 38);
     central.writeUInt32LE(offset, 42);
-    locals.push(local, name, bytes);
-    centrals.push(central, name);
-    offset += 30 + name.length + bytes.length;
+    locals.push(local, name, owner, bytes);
+    centrals.push(central, name, owner);
+    offset += 30 + name.length + owner.length + bytes.length;
   }
   const directory = Buffer.concat(centrals);
   const end = Buffer.alloc(22);
@@ -408,6 +420,11 @@ const cases = [
       release.members = (name, members) => (name === tarballName ? members.map((entry) => ({ ...entry, owner: '1000/1000' })) : members);
     },
     says: `dist/${tarballName}.tar.gz: ${tarballName} belongs to 1000/1000, not to root (0/0)` },
+  { fault: "the Windows zip's entries owned by the user who built it, as zip writes them from a stage not packed under fakeroot",
+    breaks: (release) => {
+      release.members = (name, members) => (name === windowsName ? members.map((entry) => ({ ...entry, owner: '1000/1000' })) : members);
+    },
+    says: `dist/${windowsName}.zip: ${windowsName} belongs to 1000/1000, not to root (0/0)` },
   { fault: 'the build record without zip, which packs the Windows and web zips',
     breaks: (release) => {
       release.buildRecord.delete(packageOf(toolFiles.zip));
