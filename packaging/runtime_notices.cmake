@@ -318,8 +318,8 @@ else()
     set(foreign_files ${files})
 endif()
 if(foreign_files)
-    # A compiler of one's own: nothing to name, and packaging/release/dist, which needs
-    # the names, refuses an empty list.
+    # A compiler of one's own: nothing to name, and packaging/release/dist,
+    # which needs the names, refuses an empty list.
     list(JOIN foreign_files ", " foreign_files)
     message(STATUS "No Debian package holds ${foreign_files}; no runtime is named")
     set(packages)

@@ -1,6 +1,7 @@
 # The Windows program as a download: a version resource and a manifest in the
-# exe, a fixed PE time stamp, and what packaging/release/dist zips: the exe, a README
-# for Windows users and the manual as text, installed into one folder.
+# exe, a fixed PE time stamp, and what packaging/release/dist zips: the exe,
+# a README for Windows users and the manual as text, installed into one
+# folder.
 enable_language(RC)
 
 set(DVB_SHIFT_VERSION_QUAD "${PROJECT_VERSION}.0")
