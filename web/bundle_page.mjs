@@ -1,18 +1,19 @@
 // Writes the page as one file: the stylesheet and the two scripts of its
-// template put inline, trimmed; the core's WebAssembly module carried in
+// template put inline, minified; the core's WebAssembly module carried in
 // core.js as base64; the two DVB tables as the
 // core gives them (through core.js, run here as the page runs it); and the
 // Content-Security-Policy allowing exactly the inline pieces by their
 // SHA-256. One file opens as fast as a page can (a fresh browser asks
 // nothing more before the first result) and works from disk, where a page
 // may not fetch a file beside it.
-// node bundle_page.mjs WEB_DIR CORE_WASM OUTPUT
+// node bundle_page.mjs WEB_DIR CORE_WASM ESBUILD OUTPUT
+import { spawnSync } from "node:child_process";
 import { createHash } from "node:crypto";
 import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import vm from "node:vm";
 
-const [webDir, wasm, output] = process.argv.slice(2);
+const [webDir, wasm, esbuild, output] = process.argv.slice(2);
 const read = (name) => readFileSync(join(webDir, name), "utf8");
 
 function replaceOnce(text, marker, replacement) {
@@ -30,23 +31,23 @@ function inline(tag, content) {
   return `<${tag}>${content}</${tag}>`;
 }
 
-// What a browser does not read goes: comments on lines of their own and
-// the indentation, which are a sixth of the page. Only that is safe without a
-// parser of the language, and only while no string or template spans lines,
-// which is checked; the sources keep both.
-function trimmed(source, name, commentLine) {
-  if (source.split("\n").some((line) => (line.match(/`/g) ?? []).length % 2 !== 0 || line.endsWith("\\"))) {
-    throw new Error(`${name}: a string or template spans lines, which trimming could change`);
+// What a browser does not read goes: esbuild minifies each script and the
+// stylesheet, which halves them. The comment that asks V8 to compile a
+// script's functions at once stays its first line.
+const compileAtOnce = "//# allFunctionsCalledOnLoad";
+function minified(source, loader, name) {
+  const run = spawnSync(esbuild, ["--minify", `--loader=${loader}`, "--log-level=warning"], { input: source, encoding: "utf8" });
+  if (run.status !== 0) {
+    throw new Error(`${name}: esbuild failed: ${run.error?.message ?? run.stderr}`);
   }
-  return source.split("\n").map((line) => line.trim())
-    .filter((line) => line !== "" && !commentLine(line)).join("\n");
+  const text = run.stdout.trimEnd();
+  return source.startsWith(`${compileAtOnce}\n`) ? `${compileAtOnce}\n${text}` : text;
 }
-const trimmedScript = (source, name) => {
-  const script = trimmed(source, name, (line) => line.startsWith("//") && !line.startsWith("//#"));
+const minifiedScript = (source, name) => {
+  const script = minified(source, "js", name);
   new vm.Script(script, { filename: name }); // still JavaScript
   return script;
 };
-const trimmedStyle = (source) => trimmed(source.replace(/\/\*[\s\S]*?\*\//g, ""), "style.css", () => false);
 
 const hashOf = (content) => `'sha256-${createHash("sha256").update(content).digest("base64")}'`;
 
@@ -65,10 +66,10 @@ function tableHtml(title, rows) {
 const context = vm.createContext({ window: {}, atob, TextDecoder, TextEncoder, WebAssembly });
 vm.runInContext(coreWithWasm, context);
 const { oldTable, newTable } = context.window.dvbShiftCore.load().tables();
-const scripts = [trimmedScript(coreWithWasm, "core.js"), trimmedScript(read("page.js"), "page.js")];
+const scripts = [minifiedScript(coreWithWasm, "core.js"), minifiedScript(read("page.js"), "page.js")];
 const tables = [["Old DVB table", oldTable], ["New DVB table", newTable]]
   .map(([title, rows]) => tableHtml(title, rows)).join("\n");
-const style = trimmedStyle(read("style.css"));
+const style = minified(read("style.css"), "css", "style.css");
 
 let page = read("index.html");
 page = replaceOnce(page, '<link rel="stylesheet" href="style.css">', inline("style", style));
