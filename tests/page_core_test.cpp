@@ -178,26 +178,26 @@ TEST(DescribeAnswers, WholeAnswers) {
              R"("problems":{"oldShift":"","ramFrequency":"","speedo":""},)"
              R"("readings":{"oldShift":"","ramFrequency":"","speedo":""},)"
              R"("spoken":"New dvb table shift: -3","explanation":"",)"
-             R"("band":"2933 to 3199 MHz","speedoRange":"1598 to 1708","row":7,"processId":1,)"
+             R"("band":"2933 to 3199)" "\u00A0" R"(MHz","speedoRange":"1598 to 1708","row":7,"processId":1,)"
              R"("oldVoltage":850,"newVoltage":850,)"
-             "\"oldSum\":\"775 + 3 \u00D7 25 = 850\",\"newSum\":\"925 \u2212 3 \u00D7 25 = 850\"}"},
+             "\"oldSum\":\"775 + 3 \u00D7 25 =\u00A0850\",\"newSum\":\"925 \u2212 3 \u00D7 25 =\u00A0850\"}"},
         Case{{"3", "100", "1708"},
              R"({"verdict":"invalid","statusLine":"Invalid values!","newShift":null,)"
-             R"("problems":{"oldShift":"","ramFrequency":"in no band: the lowest starts at 204 MHz","speedo":""},)"
+             R"("problems":{"oldShift":"","ramFrequency":"in no band: the lowest starts at 204)" "\u00A0" R"(MHz","speedo":""},)"
              R"("readings":{"oldShift":"","ramFrequency":"","speedo":""},)"
-             R"("spoken":"Invalid values! The max ram freq is in no band: the lowest starts at 204 MHz.",)"
+             R"("spoken":"Invalid values! The max ram freq is in no band: the lowest starts at 204)" "\u00A0" R"(MHz.",)"
              R"("explanation":"","band":"","speedoRange":"1598 to 1708","row":null,"processId":1,)"
              R"("oldVoltage":null,"newVoltage":null,"oldSum":"","newSum":""})"},
         Case{{"-26", "1400", "0"},
              R"({"verdict":"invalid","statusLine":"Invalid values!","newShift":null,)"
              R"("problems":{"oldShift":"","ramFrequency":"","speedo":""},)"
              R"("readings":{"oldShift":"","ramFrequency":"","speedo":""},)"
-             R"("spoken":"Invalid values! An old shift of -26 takes the old table's voltage for 1400 MHz )"
+             R"("spoken":"Invalid values! An old shift of -26 takes the old table's voltage for 1400)" "\u00A0" R"(MHz )"
              R"(and speedo 0 to exactly 0, which is no voltage to carry over.",)"
-             R"("explanation":"An old shift of -26 takes the old table's voltage for 1400 MHz )"
+             R"("explanation":"An old shift of -26 takes the old table's voltage for 1400)" "\u00A0" R"(MHz )"
              R"(and speedo 0 to exactly 0, which is no voltage to carry over.",)"
-             R"("band":"1332 to 1599 MHz","speedoRange":"0 to 1597","row":1,"processId":0,)"
-             "\"oldVoltage\":0,\"newVoltage\":null,\"oldSum\":\"650 \u2212 26 \u00D7 25 = 0\",\"newSum\":\"\"}"},
+             R"("band":"1332 to 1599)" "\u00A0" R"(MHz","speedoRange":"0 to 1597","row":1,"processId":0,)"
+             "\"oldVoltage\":0,\"newVoltage\":null,\"oldSum\":\"650 \u2212 26 \u00D7 25 =\u00A00\",\"newSum\":\"\"}"},
         Case{{"", "x", "1708"},
              R"({"verdict":"none","statusLine":"","newShift":null,)"
              R"("problems":{"oldShift":"no number","ramFrequency":"no number","speedo":""},)"
@@ -207,6 +207,31 @@ TEST(DescribeAnswers, WholeAnswers) {
     }) {
         // clang-format on
         EXPECT_EQ(Describe(c.answers[0], c.answers[1], c.answers[2]).json, c.json);
+    }
+}
+
+// Said once typing pauses: how a number not in plain decimal was read too,
+// which a screen reader would not hear by its field.
+TEST(DescribeAnswers, SpokenTellsReadings) {
+    struct Case {
+        const char* answers[3];
+        std::string_view spoken;
+    };
+    for (const Case& c : {
+             Case{{"010", "3200", "01600"},
+                  "New dvb table shift: -2. 010 is read as 8: a leading 0 makes it octal. "
+                  "01600 is read as 896: a leading 0 makes it octal."},
+             Case{{"0x1F", "100", "1708"},
+                  "Invalid values! The max ram freq is in no band: the lowest starts at "
+                  "204\u00A0MHz. "
+                  "0x1F is 31, hexadecimal."},
+             Case{{"00", "3x", "1708"},
+                  "Invalid values! The max ram freq has text after the number: "
+                  "\u201Cx\u201D; a field takes one whole answer, its number alone."},
+             Case{{"010", "", "1708"}, ""},
+         }) {
+        EXPECT_EQ(Describe(c.answers[0], c.answers[1], c.answers[2]).Get("spoken"), c.spoken)
+            << c.answers[0] << ", " << c.answers[1] << ", " << c.answers[2];
     }
 }
 
@@ -236,10 +261,10 @@ TEST(DescribeAnswers, EachFieldSaysWhatIsWrongWithIt) {
              Case{"99999999999", "beyond 32 bits"},
              Case{"800 1708", WholeAnswer("1708")},
              Case{"800MHz", WholeAnswer("MHz")},
-             Case{"203", "in no band: the lowest starts at 204 MHz"},
-             Case{"-1", "in no band: the lowest starts at 204 MHz"},
+             Case{"203", "in no band: the lowest starts at 204\u00A0MHz"},
+             Case{"-1", "in no band: the lowest starts at 204\u00A0MHz"},
              Case{"4294967", ""},
-             Case{"4294968", "in no band: above 4294967 MHz its kHz do not fit 32 bits"},
+             Case{"4294968", "in no band: above 4294967\u00A0MHz its kHz do not fit 32 bits"},
          }) {
         const PageAnswer answer = Describe("3", c.ramFrequency, "1708");
         EXPECT_EQ(answer.Get("problems.ramFrequency"), c.problem) << c.ramFrequency;
@@ -280,15 +305,15 @@ TEST(DescribeAnswers, WhatLiesBehindTheVerdict) {
     };
     // clang-format off
     for (const Case& c : {
-        Case{{"2", "2666", "1600"}, "result", "6", "1", "2666 to 2932 MHz", "1598 to 1708", "800", "800"},
-        Case{{"3", "800", "1708"}, "result", "0", "1", "204 to 1331 MHz", "1598 to 1708", "712", "712"},
-        Case{{"0", "1332", "0"}, "result", "1", "0", "1332 to 1599 MHz", "0 to 1597", "650", "650"},
-        Case{{"-31", "4294967", "-1"}, "invalid", "8", "2", "3200 to 4294967 MHz", "1709 and above, or negative", "0", "null"},
+        Case{{"2", "2666", "1600"}, "result", "6", "1", "2666 to 2932\u00A0MHz", "1598 to 1708", "800", "800"},
+        Case{{"3", "800", "1708"}, "result", "0", "1", "204 to 1331\u00A0MHz", "1598 to 1708", "712", "712"},
+        Case{{"0", "1332", "0"}, "result", "1", "0", "1332 to 1599\u00A0MHz", "0 to 1597", "650", "650"},
+        Case{{"-31", "4294967", "-1"}, "invalid", "8", "2", "3200 to 4294967\u00A0MHz", "1709 and above, or negative", "0", "null"},
         // No band: the speedo's column is still known.
         Case{{"0", "-1", "1800"}, "invalid", "null", "2", "", "1709 and above, or negative", "null", "null"},
         Case{{"0", "100", "0"}, "invalid", "null", "0", "", "0 to 1597", "null", "null"},
         // The frequency alone gives the band, before the others are numbers.
-        Case{{"x", "2933", ""}, "none", "7", "null", "2933 to 3199 MHz", "", "null", "null"},
+        Case{{"x", "2933", ""}, "none", "7", "null", "2933 to 3199\u00A0MHz", "", "null", "null"},
     }) {
         // clang-format on
         const PageAnswer answer = Describe(c.answers[0], c.answers[1], c.answers[2]);
@@ -304,15 +329,16 @@ TEST(DescribeAnswers, WhatLiesBehindTheVerdict) {
 
 // A voltage below 0 in a sum carries the minus sign, as its shift does.
 TEST(DescribeAnswers, NegativeVoltageInASum) {
-    EXPECT_EQ(Describe("-27", "1400", "0").Get("oldSum"), "650 \u2212 27 \u00D7 25 = \u221225");
+    EXPECT_EQ(Describe("-27", "1400", "0").Get("oldSum"),
+              "650 \u2212 27 \u00D7 25 =\u00A0\u221225");
 }
 
 TEST(DescribeAnswers, ExplainsAVerdictTheFieldsCannot) {
     EXPECT_EQ(Describe("-26", "1400", "0").Get("explanation"),
-              "An old shift of -26 takes the old table's voltage for 1400 MHz and speedo 0 to "
+              "An old shift of -26 takes the old table's voltage for 1400\u00A0MHz and speedo 0 to "
               "exactly 0, which is no voltage to carry over.");
     EXPECT_EQ(Describe("-2147483648", "3200", "0").Get("explanation"),
-              "An old shift of -2147483648 at 3200 MHz and speedo 0 needs a new shift of "
+              "An old shift of -2147483648 at 3200\u00A0MHz and speedo 0 needs a new shift of "
               "-2147483658, beyond the 32 bits a shift is carried in.");
     for (const PageAnswer& answer :
          {Describe("3", "800", "1708"), Describe("3", "100", "1708"), Describe("x", "800", "0")}) {

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 #include "answer_reader.h"
 
@@ -359,12 +362,15 @@ void WriteFieldProblem(JsonWriter& json, const Field& field, Phrasing phrasing) 
     }
 }
 
-void WriteFieldReading(JsonWriter& json, const Field& field) {
+namespace {
+
+// The number as written, shortened to what counts: its sign and prefix,
+// then its digits from the first that is not 0; nothing where it is plain
+// decimal, or an octal 0, which is 0 whatever the base.
+std::optional<std::pair<std::string_view, std::string_view>> NumberToTell(const Field& field) {
     if (field.reading != FieldReading::Number || field.base == 10) {
-        return;
+        return std::nullopt;
     }
-    // The number as written, shortened to what counts: its sign, its
-    // prefix and its digits from the first that is not 0.
     std::string_view number = field.written;
     const std::size_t signLength = number.starts_with('+') || number.starts_with('-') ? 1 : 0;
     const std::size_t prefixLength = signLength + (field.base == 16 ? 2 : 1);
@@ -374,10 +380,23 @@ void WriteFieldReading(JsonWriter& json, const Field& field) {
     }
     const std::string_view digits(number.data() + firstDigit, number.size() - firstDigit);
     if (field.base == 8 && (digits.empty() || digits == "0")) {
-        // 0 is 0 whatever the base: nothing to tell.
+        return std::nullopt;
+    }
+    return std::pair{std::string_view(number.data(), prefixLength), digits};
+}
+
+}  // namespace
+
+bool HasReading(const Field& field) {
+    return NumberToTell(field).has_value();
+}
+
+void WriteFieldReading(JsonWriter& json, const Field& field) {
+    const auto told = NumberToTell(field);
+    if (!told) {
         return;
     }
-    json << Escaped{std::string_view(number.data(), prefixLength)} << Escaped{digits};
+    json << Escaped{told->first} << Escaped{told->second};
     if (field.base == 8) {
         json << " is read as " << field.value << ": a leading 0 makes it octal";
     } else {

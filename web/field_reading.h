@@ -51,3 +51,5 @@ void WriteFieldProblem(JsonWriter& json, const Field& field, Phrasing phrasing);
 // How the field's number was read where it is not plain decimal ("010 is
 // read as 8: a leading 0 makes it octal"); nothing otherwise.
 void WriteFieldReading(JsonWriter& json, const Field& field);
+// Whether WriteFieldReading has anything to tell of the field.
+bool HasReading(const Field& field);

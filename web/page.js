@@ -208,12 +208,17 @@
     }
   }
 
+  // A pause in typing also writes the link: a link written only as the
+  // page is left misses the history entry when the tab goes to another
+  // site, and in Chromium that late write takes the page out of its
+  // back-forward cache, so Back or Forward lost the last answer.
   function typingPaused(page) {
     for (const field of page.fields) {
       field.due = true;
     }
     update(page);
     say(page);
+    keepInLink(page);
   }
 
   // A keystroke: the line follows it at once; the pause is counted again
@@ -295,15 +300,28 @@
     takeNumberWholeOnDoubleClick(byId("new-shift"));
     const page = pageOver(core);
     // The link takes the answers once a field is left (the change event),
-    // when the page loses focus (to the address bar, say) and when it is
-    // left.
+    // at each pause in typing, when the page loses focus (to the address
+    // bar, say) and when it is left.
     for (const field of page.fields) {
       field.input.addEventListener("input", () => typed(page, field));
       field.input.addEventListener("change", () => left(page, field));
       field.input.addEventListener("keydown", (event) => enterPressed(page, field, event));
     }
     window.addEventListener("blur", () => keepInLink(page));
+    // Before the page is left the history entry is still its own, so the
+    // link written then reaches it, which at pagehide it does not in
+    // Chromium for a page of another site.
+    window.addEventListener("beforeunload", () => keepInLink(page));
     window.addEventListener("pagehide", () => keepInLink(page));
+    // Restoring a page from its back-forward cache, WebKit empties the
+    // fields (autocomplete="off") in a task it posts then, and leaves the
+    // rest: in a task posted after it, the fields are filled again from the
+    // link, which every pause writes.
+    window.addEventListener("pageshow", (event) => {
+      if (event.persisted) {
+        setTimeout(() => openLink(page));
+      }
+    });
     document.addEventListener("submit", (event) => event.preventDefault());
     window.addEventListener("hashchange", () => {
       fillFromLink(page);

@@ -16,6 +16,9 @@
 
 namespace {
 
+// A number and its "MHz" are joined by a no-break space throughout, so that
+// no line of the page ends between them (a sum's "=" and its voltage too).
+
 // The lowest whole MHz whose kHz value reaches `khz`.
 constexpr std::int64_t LowestMhzReaching(std::int64_t khz) {
     return (khz + 999) / 1000;
@@ -26,9 +29,9 @@ void WriteNoBand(JsonWriter& json, std::int32_t ramFrequencyMhz, Phrasing phrasi
     json << (phrasing == Phrasing::Note ? Literal("in no band: ") : Literal("is in no band: "));
     const std::int64_t lowestBandMhz = LowestMhzReaching(oldDvbTable[0].frequency);
     if (ramFrequencyMhz < lowestBandMhz) {
-        json << "the lowest starts at " << lowestBandMhz << " MHz";
+        json << "the lowest starts at " << lowestBandMhz << "\u00A0MHz";
     } else {
-        json << "above " << MaxRamFrequencyMhz << " MHz its kHz do not fit 32 bits";
+        json << "above " << MaxRamFrequencyMhz << "\u00A0MHz its kHz do not fit 32 bits";
     }
 }
 
@@ -48,7 +51,7 @@ void WriteSpeedoRange(JsonWriter& json, std::uint32_t processId) {
 void WriteBand(JsonWriter& json, std::uint32_t row) {
     const std::int64_t highest = std::min<std::int64_t>(
         LowestMhzReaching(oldDvbTable[row + 1].frequency) - 1, MaxRamFrequencyMhz);
-    json << LowestMhzReaching(oldDvbTable[row].frequency) << " to " << highest << " MHz";
+    json << LowestMhzReaching(oldDvbTable[row].frequency) << " to " << highest << "\u00A0MHz";
 }
 
 // A signed number as a person reads it in a sum, with a minus sign.
@@ -59,11 +62,13 @@ void WriteSigned(JsonWriter& json, std::int64_t value) {
     json << (value < 0 ? -value : value);
 }
 
-// How a shift gives its voltage on a table: "775 + 3 × 25 = 850".
+// How a shift gives its voltage on a table: "775 + 3 × 25 = 850", its
+// voltage joined to the "=" by a no-break space, since a line that ends at
+// "=" leaves the voltage alone on the next.
 void WriteSum(JsonWriter& json, std::int64_t tableVoltage, std::int64_t shift,
               std::int64_t voltage) {
     json << tableVoltage << (shift < 0 ? Literal(" \u2212 ") : Literal(" + "))
-         << (shift < 0 ? -shift : shift) << " \u00D7 " << DvbShiftStep << " = ";
+         << (shift < 0 ? -shift : shift) << " \u00D7 " << DvbShiftStep << " =\u00A0";
     WriteSigned(json, voltage);
 }
 
@@ -166,12 +171,12 @@ void WriteExplanation(JsonWriter& json, const Verdict& verdict) {
     const auto& [oldShift, ramFrequency, speedo] = verdict.fields;
     if (verdict.conversion->oldVoltage == 0) {
         json << "An old shift of " << oldShift.value << " takes the old table's voltage for "
-             << ramFrequency.value << " MHz and speedo " << speedo.value
+             << ramFrequency.value << "\u00A0MHz and speedo " << speedo.value
              << " to exactly 0, which is no voltage to carry over.";
         return;
     }
     json << "An old shift of " << oldShift.value << " at " << ramFrequency.value
-         << " MHz and speedo " << speedo.value << " needs a new shift of "
+         << "\u00A0MHz and speedo " << speedo.value << " needs a new shift of "
          << verdict.conversion->exactNewShift << ", beyond the 32 bits a shift is carried in.";
 }
 
@@ -181,13 +186,9 @@ void WriteStatusLine(JsonWriter& json, const Verdict& verdict) {
     }
 }
 
-// Said once typing pauses: the line, and for an invalid one its reason,
-// the first field's problem or else why the numbers give none.
-void WriteSpoken(JsonWriter& json, const Verdict& verdict) {
-    WriteStatusLine(json, verdict);
-    if (!verdict.everyFieldHoldsText || verdict.newShift) {
-        return;
-    }
+// Why an invalid line is invalid: the first field's problem or else why
+// the numbers give none.
+void WriteReason(JsonWriter& json, const Verdict& verdict) {
     for (std::size_t field = 0; field < std::size(FieldNamesInOrder); ++field) {
         if (HasProblem(verdict, field)) {
             json << " " << FieldNamesInOrder[field].spoken;
@@ -198,6 +199,28 @@ void WriteSpoken(JsonWriter& json, const Verdict& verdict) {
     }
     json << " ";
     WriteExplanation(json, verdict);
+}
+
+// Said once typing pauses: the line, an invalid one's reason, and how each
+// number not in plain decimal was read, since a note that changes by a
+// field is shown there but never announced.
+void WriteSpoken(JsonWriter& json, const Verdict& verdict) {
+    WriteStatusLine(json, verdict);
+    if (!verdict.everyFieldHoldsText) {
+        return;
+    }
+    if (!verdict.newShift) {
+        WriteReason(json, verdict);
+    }
+    Literal separator = verdict.newShift ? Literal(". ") : Literal(" ");
+    for (const Field& field : verdict.fields) {
+        if (HasReading(field)) {
+            json << separator;
+            WriteFieldReading(json, field);
+            json << ".";
+            separator = Literal(" ");
+        }
+    }
 }
 
 // A text for each field, by its name.

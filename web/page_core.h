@@ -20,8 +20,8 @@ extern "C" {
 // - "problems" and "readings", each an object with a text for "oldShift",
 //   "ramFrequency" and "speedo": what stops the field from holding a number,
 //   and how a number not written in plain decimal was read;
-// - texts, "" where there is nothing to say: "spoken" (the line and its
-//   reason as one sentence), "explanation" (why three numbers give no
+// - texts, "" where there is nothing to say: "spoken" (the line, its
+//   reason and how each number not in plain decimal was read, as one text), "explanation" (why three numbers give no
 //   result), "band", "speedoRange", and "oldSum" and "newSum" (how each
 //   shift gives its voltage on its table);
 // - numbers, null where there is none: "row" (the band's, counted from 0),

@@ -279,8 +279,33 @@ class PuppeteerPage extends Page {
     return typeof fn === "string" ? this.raw.evaluate(fn) : this.raw.evaluate(fn, arg);
   }
 
+  // Firefox's driver loses track of a tab whose page came back from the
+  // back-forward cache: its next navigation happens, but the driver waits
+  // for its load until it times out. There, the new page's own word that it
+  // has loaded is taken too.
   async goto(url) {
-    await this.raw.goto(url, { waitUntil: "load" });
+    const navigation = this.raw.goto(url, { waitUntil: "load" });
+    const target = new URL(url).href;
+    if (this.engine !== "firefox" || this.raw.url() === target) {
+      await navigation;
+      return;
+    }
+    navigation.catch(() => {});
+    let settled = false;
+    const loaded = (async () => {
+      while (!settled) {
+        await sleep(50);
+        const done = await this.raw.evaluate(() => [location.href, document.readyState]).catch(() => []);
+        if (done[0] === target && done[1] === "complete") {
+          return;
+        }
+      }
+    })();
+    try {
+      await Promise.race([navigation, loaded]);
+    } finally {
+      settled = true;
+    }
   }
 
   async url() {
@@ -340,11 +365,10 @@ async function launchPuppeteer(engine, options) {
   let browser;
   if (engine === "chromium") {
     // Background networking off: this machine refuses every connection but
-    // loopback. No back-forward cache: a page left and gone back to is
-    // loaded again from its address, the same in every run.
+    // loopback. The back-forward cache stays as it ships: a person's Back
+    // and Forward meet it.
     const args = ["--disable-gpu", "--disable-background-networking", "--disable-component-update",
-      "--disable-sync", "--no-first-run", "--disable-quic", "--hide-scrollbars",
-      "--disable-features=BackForwardCache"];
+      "--disable-sync", "--no-first-run", "--disable-quic", "--hide-scrollbars"];
     if (process.getuid?.() === 0) {
       args.push("--no-sandbox");
     }
@@ -354,9 +378,6 @@ async function launchPuppeteer(engine, options) {
     const prefs = {
       // Headless Firefox keeps room for a classic scrollbar beside the page.
       "ui.useOverlayScrollbars": 1,
-      // No page kept alive in the back-forward cache, as in Chromium:
-      // a page left and gone back to is loaded again from its address.
-      "browser.sessionhistory.max_total_viewers": 0,
       "layout.css.prefers-color-scheme.content-override": options.colorScheme === "dark" ? 0 : 1,
       "javascript.enabled": options.javaScriptEnabled !== false,
       "browser.shell.checkDefaultBrowser": false,
@@ -748,6 +769,13 @@ export function serve(dir, headers = {}) {
         response.writeHead(204);
         response.end();
       });
+      return;
+    }
+    if (path === "/.test-elsewhere") {
+      // A page to leave for, of this site or (served again, under another
+      // host name) of another.
+      response.writeHead(200, { "content-type": "text/html" });
+      response.end("<!doctype html><title>elsewhere</title><p>Elsewhere.</p>");
       return;
     }
     if (path === "/.test-frame") {

@@ -56,10 +56,10 @@ let site;
 // Opens `url` in a browser of its own, waits until the page is ready (or,
 // with `readyAs` "false", has given up; with null, only for the load), runs
 // `body` on it, and records page errors, what the page's policy blocked and
-// any request beyond the site. `beforePage` runs in the page before any of
+// any request beyond the site (and `elsewhere`, a site the check goes to). `beforePage` runs in the page before any of
 // its own scripts; `rewrite` changes the page as served; `blocked` says the
 // check means the policy to block something.
-async function withPage(url, body, { options = {}, readyAs = "true", beforePage, rewrite, prepare, blocked = false, host = site } = {}) {
+async function withPage(url, body, { options = {}, readyAs = "true", beforePage, rewrite, prepare, blocked = false, host = site, elsewhere } = {}) {
   host.page.firstScript = `(${catchPageErrors})();${beforePage ? `(${beforePage})();` : ""}`;
   host.page.rewrite = rewrite ?? ((text) => text);
   const reportsBefore = host.reports.length;
@@ -89,7 +89,7 @@ async function withPage(url, body, { options = {}, readyAs = "true", beforePage,
       : await page.evaluate(() => performance.getEntriesByType("resource").map((entry) => entry.name)).catch(() => []);
     const base = new URL(".", url).href;
     for (const request of seen) {
-      if (!request.startsWith(base) && !request.startsWith("data:")) {
+      if (!request.startsWith(base) && !request.startsWith("data:") && !(elsewhere && request.startsWith(elsewhere))) {
         failures.push(`a request beyond the site's own files: ${request}`);
       }
     }
@@ -204,11 +204,13 @@ const readThrough = (page) => page.evaluate(() => {
   }
   return texts.join("");
 });
+// A no-break space is copied as a plain space by Firefox, as itself by the
+// others: compared as a plain space.
 const copied = (page) => page.evaluate(() => {
   getSelection().selectAllChildren(document.body);
   const text = getSelection().toString();
   getSelection().removeAllRanges();
-  return text;
+  return text.replace(/\u00a0/g, " ");
 });
 const timesIn = (text, part) => text.split(part).length - 1;
 
@@ -272,12 +274,12 @@ const checks = {
       // frequency in no band chooses no cell, names its reason at the
       // field, and still says the process id.
       const detailCases = [
-        { answers: ["2", "2666", "1600"], details: ["Band: 2666 to 2932 MHz", "Process id: 1 (speedo 1598 to 1708)",
-          "Old shift on the old table: 750 + 2 × 25 = 800", "New shift on the new table: 825 − 1 × 25 = 800"], chosen: ["750", "825"] },
-        { answers: ["-31", "3200", "-1"], details: ["Band: 3200 to 4294967 MHz", "Process id: 2 (speedo 1709 and above, or negative)",
-          "Old shift on the old table: 775 − 31 × 25 = 0"], chosen: ["775", "1000"], explained: /-31.*3200 MHz.*speedo -1.*0/ },
-        { answers: ["0", "1331", "0"], details: ["Band: 204 to 1331 MHz", "Process id: 0 (speedo 0 to 1597)",
-          "Old shift on the old table: 637 + 0 × 25 = 637", "New shift on the new table: 637 + 0 × 25 = 637"], chosen: ["637", "637"] },
+        { answers: ["2", "2666", "1600"], details: ["Band: 2666 to 2932\u00a0MHz", "Process id: 1 (speedo 1598 to 1708)",
+          "Old shift on the old table: 750 + 2 × 25 =\u00a0800", "New shift on the new table: 825 − 1 × 25 =\u00a0800"], chosen: ["750", "825"] },
+        { answers: ["-31", "3200", "-1"], details: ["Band: 3200 to 4294967\u00a0MHz", "Process id: 2 (speedo 1709 and above, or negative)",
+          "Old shift on the old table: 775 − 31 × 25 =\u00a00"], chosen: ["775", "1000"], explained: /-31.*3200\u00a0MHz.*speedo -1.*0/ },
+        { answers: ["0", "1331", "0"], details: ["Band: 204 to 1331\u00a0MHz", "Process id: 0 (speedo 0 to 1597)",
+          "Old shift on the old table: 637 + 0 × 25 =\u00a0637", "New shift on the new table: 637 + 0 × 25 =\u00a0637"], chosen: ["637", "637"] },
         { answers: ["0", "-1", "1800"], details: ["Process id: 2 (speedo 1709 and above, or negative)"], chosen: [], noBand: true },
         { answers: ["3", "100", "1708"], details: ["Process id: 1 (speedo 1598 to 1708)"], chosen: [], noBand: true },
         { answers: ["3", "4294968", "1708"], details: ["Process id: 1 (speedo 1598 to 1708)"], chosen: [], noBand: true },
@@ -414,7 +416,7 @@ const checks = {
   // so that band is tried at every pixel.
   async layout(url) {
     const answerSets = [["3", "2933", "1708"], ["3", "3200", "1708"], ["-31", "3200", "-1"], ["0", "-1", "1800"],
-      ["-0x80000000", "4294967", "1708"]];
+      ["-0x80000000", "4294967", "1708"], ["3", "100", "1708"], ["3", "", "1708"]];
     const widths = [];
     for (let width = 320; width <= 1280; width += 8) {
       widths.push(width);
@@ -439,6 +441,49 @@ const checks = {
           }
         }));
       }
+      // What a reader takes as one word stays on one line: a sum's "= 850",
+      // a speedo's range, a number and its MHz.
+      const wholes = /= \S+$|\(speedo \d+ to \d+\)|\d+\sMHz/g;
+      for (const element of document.querySelectorAll("#answers .field-notes, #result, #explanation, #details dd")) {
+        const text = element.firstChild?.nodeType === Node.TEXT_NODE ? element.firstChild : element.querySelector("span")?.firstChild;
+        for (const match of (text?.data ?? "").matchAll(wholes)) {
+          const range = document.createRange();
+          range.setStart(text, match.index);
+          range.setEnd(text, match.index + match[0].length);
+          const tops = new Set([...range.getClientRects()].filter((rect) => rect.width > 0).map((rect) => Math.round(rect.top)));
+          if (tops.size > 1) {
+            found.push(`"${match[0]}" in #${element.id || element.className} broken over ${tops.size} lines`);
+          }
+        }
+      }
+      // The result's bar: none while there is no line, one with it; with no
+      // number, as tall as its words.
+      const result = document.getElementById("result");
+      const resultStyle = getComputedStyle(result);
+      if (result.textContent === "" && (result.getBoundingClientRect().height > 0 || parseFloat(resultStyle.borderLeftWidth) > 0)) {
+        found.push(`an empty result's bar shows (${result.getBoundingClientRect().height} px high)`);
+      }
+      if (result.textContent !== "" && !(parseFloat(resultStyle.borderLeftWidth) > 0)) {
+        found.push(`"${result.textContent}" stands without its bar`);
+      }
+      if (result.textContent !== "" && document.getElementById("new-shift").textContent === "") {
+        const content = result.clientHeight - parseFloat(resultStyle.paddingTop) - parseFloat(resultStyle.paddingBottom);
+        if (content > parseFloat(resultStyle.lineHeight) + 1) {
+          found.push(`the bar of "${result.textContent}" is ${content} px high for a line of ${resultStyle.lineHeight}`);
+        }
+      }
+      // A field's notes stand nearer its own box than the next field's label.
+      const fields = [...document.querySelectorAll("#answers .field")].map((field) => ({
+        input: field.querySelector("input").getBoundingClientRect(),
+        notes: field.querySelector(".field-notes").getBoundingClientRect(),
+        label: field.querySelector("label").getBoundingClientRect(),
+      }));
+      fields.slice(1).forEach((next, i) => {
+        const { input, notes } = fields[i];
+        if (next.label.top >= notes.bottom - 0.5 && next.label.top - notes.bottom < 2 * (notes.top - input.bottom)) {
+          found.push(`field #${i}'s notes ${next.label.top - notes.bottom} px above the next label, ${notes.top - input.bottom} px below their box`);
+        }
+      });
       // Boxes side by side stand at one height, however their labels wrap.
       const inputs = [...document.querySelectorAll("#answers input")].map((input) => input.getBoundingClientRect());
       inputs.forEach((a, i) => inputs.slice(i + 1).forEach((b, j) => {
@@ -943,7 +988,7 @@ const checks = {
         // What the fields after the first give is still shown: the band of
         // 800 MHz and the speedo's range, where they hold numbers.
         const details = await page.evaluate(() => [...document.querySelectorAll("#details dd:not([hidden])")].map((item) => item.textContent));
-        expectEqual(details.includes("204 to 1331 MHz"), c.problems[1] === "", `${what}: the band (${details})`);
+        expectEqual(details.includes("204 to 1331\u00a0MHz"), c.problems[1] === "", `${what}: the band (${details})`);
         expectEqual(details.includes("1 (speedo 1598 to 1708)"), c.problems[2] === "", `${what}: the speedo range (${details})`);
       }
       // After the largest field, a small answer is still read afresh.
@@ -1015,9 +1060,10 @@ const checks = {
       { field: "ram-freq", keys: "2933", others: ["3", "", "1708"], lines: ["Invalid values!", "Invalid values!", "New dvb table shift: 3", "New dvb table shift: -3"],
         problem: "", said: "New dvb table shift: -3" },
       { field: "old-shift", keys: "3x", others: ["", "800", "1708"], lines: ["New dvb table shift: 3", "Invalid values!"],
-        problem: wholeAnswer("x"), said: `Invalid values! The old dvb shift has ${wholeAnswer("x")}.` },
+        problem: wholeAnswer("x"), said: `Invalid values! The old dvb shift has ${wholeAnswer("x")}.`,
+        then: { key: "Backspace", line: "New dvb table shift: 3" } },
       { field: "ram-freq", keys: "100", others: ["3", "", "1708"], lines: ["Invalid values!", "Invalid values!", "Invalid values!"],
-        problem: "in no band: the lowest starts at 204 MHz", said: "Invalid values! The max ram freq is in no band: the lowest starts at 204 MHz." },
+        problem: "in no band: the lowest starts at 204\u00a0MHz", said: "Invalid values! The max ram freq is in no band: the lowest starts at 204\u00a0MHz." },
     ];
     for (const leave of [false, true]) {
       for (const c of cases) {
@@ -1031,6 +1077,11 @@ const checks = {
               .observe(document.querySelector("[role=status]"), { childList: true, characterData: true, subtree: true });
           });
           const what = `${c.keys} typed in ${c.field}${leave ? ", then left" : ""}`;
+          // A problem that shows moves nothing below it: while empty, the
+          // field's notes keep a line of the problem's height.
+          const kept = await page.evaluate((id) => document.querySelector(`#${id} ~ .field-notes`).getBoundingClientRect().height
+            - parseFloat(getComputedStyle(document.getElementById(`${id}-problem`)).lineHeight), c.field);
+          expectEqual(kept >= -0.5, true, `${what}: the problem's line kept while empty (${kept} px beyond it)`);
           await page.focus(`#${c.field}`);
           for (const [index, key] of [...c.keys].entries()) {
             await page.keyboard.press(key);
@@ -1054,6 +1105,12 @@ const checks = {
           if (!leave) {
             expectEqual(JSON.stringify(await page.evaluate(() => window.said)), JSON.stringify([c.said]), `${what}: said once`);
           }
+          // A verdict said is no longer the line's once a key changes it: it leaves the live region at once.
+          if (!leave && c.then) {
+            await page.keyboard.press(c.then.key);
+            expectEqual((await pageState(page)).status, c.then.line, `${what}, then ${c.then.key}: the line`);
+            expectEqual(await page.textContent("[role=status]"), "", `${what}, then ${c.then.key}: the live region`);
+          }
         });
       }
     }
@@ -1069,7 +1126,7 @@ const checks = {
       { answers: ["-3", "800", "1708"], said: "New dvb table shift: -3", again: { field: "speedo", keys: ["End", "Space"], text: "1708 " } },
       { answers: ["-31", "3200", "-1"], said: (explanation) => `Invalid values! ${explanation}`,
         again: { field: "old-shift", keys: ["End", "Backspace", "1"], text: "-31" } },
-      { answers: ["3", "100", "1708"], said: "Invalid values! The max ram freq is in no band: the lowest starts at 204 MHz.",
+      { answers: ["3", "100", "1708"], said: "Invalid values! The max ram freq is in no band: the lowest starts at 204\u00a0MHz.",
         again: { field: "ram-freq", keys: ["End", "Backspace", "0"], text: "100" } },
     ];
     // Clicks the field, as a person does, and presses the keys there; checks
@@ -1122,7 +1179,7 @@ const checks = {
         const said = JSON.stringify([typeof c.said === "string" ? c.said : c.said(explanation)]);
         expectEqual(JSON.stringify(await saidSoFar(page)), said, `${what}: what is said`);
         for (const part of once) {
-          expectEqual(timesIn(await copied(page), part), 1, `${what}: "${part}" in what select-all copies`);
+          expectEqual(timesIn(await copied(page), part.replace(/\u00a0/g, " ")), 1, `${what}: "${part}" in what select-all copies`);
         }
         // Once said, the live region gives up its text, which the page shows.
         expectEqual(await waitUntil(page, () => document.querySelector("[role=status]").textContent === "", null, 10000), true,
@@ -1130,7 +1187,7 @@ const checks = {
         const read = await readThrough(page);
         for (const part of once) {
           expectEqual(timesIn(read, part), 1, `${what}: "${part}" in the page read through`);
-          expectEqual(timesIn(await copied(page), part), 1, `${what}: "${part}" in what select-all copies, later`);
+          expectEqual(timesIn(await copied(page), part.replace(/\u00a0/g, " ")), 1, `${what}: "${part}" in what select-all copies, later`);
         }
         // Keys that leave the verdict as it was: the pause after them says nothing.
         const keys = await pressIn(page, c.again);
@@ -1145,7 +1202,7 @@ const checks = {
   // not called wrong; a shown problem that still holds stays as keys come,
   // and one that no longer holds goes at once.
   async new_problem_waits(url) {
-    const noBand = "in no band: the lowest starts at 204 MHz";
+    const noBand = "in no band: the lowest starts at 204\u00a0MHz";
     // Each step: the keys pressed in a field (or its text filled), the
     // field's problem after each, and once typing has paused.
     const steps = [
@@ -1218,14 +1275,20 @@ const checks = {
   },
 
   // A number not in plain decimal is said how it was read, by its field as
-  // it is typed and in the details, in the console's reading.
+  // it is typed, in the details, in the console's reading, and by the live
+  // region once typing pauses, since a note that changes by a field is
+  // never announced.
   async readings(url) {
     const cases = [
       { answers: ["010", "3200", "01600"], line: "New dvb table shift: -2",
-        readings: ["010 is read as 8: a leading 0 makes it octal", "", "01600 is read as 896: a leading 0 makes it octal"] },
+        readings: ["010 is read as 8: a leading 0 makes it octal", "", "01600 is read as 896: a leading 0 makes it octal"],
+        said: "New dvb table shift: -2. 010 is read as 8: a leading 0 makes it octal. 01600 is read as 896: a leading 0 makes it octal." },
       { answers: ["0x1F", "0X320", "-0x6AC"], line: "New dvb table shift: 31",
-        readings: ["0x1F is 31, hexadecimal", "0X320 is 800, hexadecimal", "-0x6AC is -1708, hexadecimal"] },
-      { answers: ["3", "800", "1708"], line: "New dvb table shift: 3", readings: ["", "", ""] },
+        readings: ["0x1F is 31, hexadecimal", "0X320 is 800, hexadecimal", "-0x6AC is -1708, hexadecimal"],
+        said: "New dvb table shift: 31. 0x1F is 31, hexadecimal. 0X320 is 800, hexadecimal. -0x6AC is -1708, hexadecimal." },
+      { answers: ["3", "800", "1708"], line: "New dvb table shift: 3", readings: ["", "", ""], said: "New dvb table shift: 3" },
+      { answers: ["3", "0144", "1708"], line: "Invalid values!", readings: ["", "0144 is read as 100: a leading 0 makes it octal", ""],
+        said: "Invalid values! The max ram freq is in no band: the lowest starts at 204\u00a0MHz. 0144 is read as 100: a leading 0 makes it octal." },
     ];
     await withPage(url, async (page) => {
       for (const c of cases) {
@@ -1244,6 +1307,9 @@ const checks = {
         }), fieldIds);
         expectEqual(shown.line, c.line, `${what}: the line`);
         expectEqual(JSON.stringify(shown.byField), JSON.stringify(c.readings), `${what}: by each field, as typed`);
+        const spoken = () => document.querySelector("[role=status]").textContent;
+        expectEqual(await waitUntil(page, (said) => document.querySelector("[role=status]").textContent === said, c.said, 3 * pauseMs), true,
+          `${what}: said once typing paused, with its readings (the live region says ${JSON.stringify(await page.evaluate(spoken))})`);
         const listed = c.readings.filter((reading) => reading !== "");
         expectEqual(JSON.stringify(shown.details.filter((item) => listed.some((reading) => item.includes(reading)))),
           JSON.stringify(listed.length ? [`Numbers read: ${listed.join("\n")}`] : []), `${what}: in the details`);
@@ -1272,6 +1338,11 @@ const checks = {
       }
       const state = await pageState(page);
       expectEqual(state.problems[2], wholeAnswer("x"), "done: the field left shows its problem");
+      // The Enter that ends an input method's composition picks its word: it moves nowhere.
+      await page.focus("#old-shift");
+      await page.evaluate(() => document.activeElement.dispatchEvent(new KeyboardEvent("keydown",
+        { key: "Enter", isComposing: true, bubbles: true, cancelable: true })));
+      expectEqual(await focused(), "old-shift", "Enter that ends a composition");
       expectEqual(await page.evaluate(() => location.hash), "#old-shift=-3&ram-freq=800&speedo=1708x", "done: the link written");
     });
   },
@@ -1336,6 +1407,62 @@ const checks = {
         }
         expectEqual(await page.evaluate(() => location.href.length <= 32000), true, `${what}: an address a browser opens`);
       });
+    }
+  },
+
+  // Every way a person leaves the page and comes back, with each browser's
+  // back-forward cache as it ships: to another site, to another page of
+  // this site or to about:blank, each by the address bar (goto) and back;
+  // and Back to the site the page was opened from, then Forward. Answers
+  // typed, and then a correction made after the fields were left, stand on
+  // return in the fields, the line and the link, once typing has paused.
+  async departures(url) {
+    const other = await serve(siteDir);
+    const otherSite = `${other.url.replace("127.0.0.1", "localhost")}.test-elsewhere`;
+    const sameSite = `${site.url}.test-elsewhere`;
+    const ways = [
+      { to: "another site", leave: (page) => page.goto(otherSite), back: (page) => page.goBack() },
+      { to: "a page of this site", leave: (page) => page.goto(sameSite), back: (page) => page.goBack() },
+      { to: "about:blank", leave: (page) => page.goto("about:blank"), back: (page) => page.goBack() },
+      { to: "the site before, by Back", from: otherSite, leave: (page) => page.goBack(), back: (page) => page.goForward() },
+    ];
+    const flows = [
+      { what: "3 Tab 3200 Tab 1708 typed", keys: async (page) => {
+        await page.click("#old-shift");
+        for (const key of ["3", "Tab", "3", "2", "0", "0", "Tab", "1", "7", "0", "8"]) {
+          await page.keyboard.press(key);
+        }
+      }, answers: ["3", "3200", "1708"], line: "New dvb table shift: -6" },
+      { what: "the speedo corrected to 1597", keys: async (page) => {
+        await page.click("#speedo");
+        for (const key of ["End", "Backspace", "Backspace", "Backspace", "Backspace", "1", "5", "9", "7"]) {
+          await page.keyboard.press(key);
+        }
+      }, answers: ["3", "3200", "1597"], line: "New dvb table shift: -7" },
+    ];
+    try {
+      for (const way of ways) {
+        await withPage(url, async (page) => {
+          for (const flow of flows) {
+            const what = `${flow.what}, then to ${way.to} and back`;
+            await flow.keys(page);
+            await sleep(page, afterPause);
+            await way.leave(page);
+            await way.back(page);
+            await page.waitForFunction(() => document.documentElement.dataset.ready === "true");
+            const shown = await page.evaluate((ids) => ({
+              answers: ids.map((id) => document.getElementById(id).value),
+              line: document.getElementById("result").textContent,
+              hash: location.hash,
+            }), fieldIds);
+            expectEqual(JSON.stringify(shown.answers), JSON.stringify(flow.answers), `${what}: the fields`);
+            expectEqual(shown.line, flow.line, `${what}: the line`);
+            expectEqual(shown.hash, `#${new URLSearchParams(fieldIds.map((id, index) => [id, flow.answers[index]]))}`, `${what}: the link`);
+          }
+        }, { prepare: way.from ? (page) => page.goto(way.from) : undefined, elsewhere: other.url.replace("127.0.0.1", "localhost") });
+      }
+    } finally {
+      other.close();
     }
   },
 
