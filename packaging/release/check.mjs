@@ -89,7 +89,7 @@ function readArchive(name) {
 // The ELF machine that each architecture's name stands for, Debian's and
 // the tarballs' names alike, as readelf names it.
 const elfMachines = { amd64: 'Advanced Micro Devices X86-64', x86_64: 'Advanced Micro Devices X86-64',
-  arm64: 'AArch64', aarch64: 'AArch64', armhf: 'ARM', armel: 'ARM', armv6: 'ARM', i386: 'Intel 80386',
+  arm64: 'AArch64', aarch64: 'AArch64', armhf: 'ARM', armel: 'ARM', armv5te: 'ARM', i386: 'Intel 80386',
   i686: 'Intel 80386' };
 
 // The runtimes whose code the bytes show.
@@ -220,6 +220,10 @@ function checkProgram(name, program, arch) {
     faultIn(name, `${program.path} is built for ELF machine ${headers.machine ?? 'none'}, not for ${arch} (${elfMachines[arch]})`);
   } else if (headers.interpreted) {
     faultIn(name, `${program.path} is not linked statically`);
+  } else if (elfMachines[arch] === 'ARM' && headers.armArch !== 'v5TE') {
+    // Every 32-bit ARM download holds the one program, which must run on
+    // Debian armel's oldest core, an ARM926: ARMv5TE, as readelf names it.
+    faultIn(name, `${program.path} is built for ARM ${headers.armArch ?? 'of no named architecture'}, not for ARMv5TE (v5TE), which Debian's armel is`);
   }
   if ((program.mode & 0o111) !== 0o111) {
     faultIn(name, `${program.path} is not executable (mode ${program.mode.toString(8)})`);
