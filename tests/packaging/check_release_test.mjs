@@ -4,7 +4,7 @@
 //   node check_release_test.mjs SOURCE_DIR WORK_DIR CXX_COMPILER [--through-dist]
 //
 // The release is the shape packaging/release/dist writes, cut down to an x86-64
-// tarball, an amd64 and an armel package, the Windows zip and the source
+// tarball, an amd64 and an armel package, both Windows zips and the source
 // tarball, and
 // its programs are bare headers of the machine each is named for. Its
 // runtime is the build machine's libc6-dev, and its build record names the
@@ -294,6 +294,7 @@ function cleanRelease() {
       '| any other Linux on x86-64 | `dvb-shift-VERSION-linux-x86_64.tar.gz` |',
       '| Debian armel | `dvb-shift_VERSION_armel.deb` |',
       '| 64-bit Windows | `dvb-shift-VERSION-windows-x86_64.zip` |',
+      '| 32-bit Windows | `dvb-shift-VERSION-windows-i686.zip` |',
       '| to build it yourself | `dvb-shift-VERSION.tar.gz`, the source |', '', '## Building', '', 'cmake.', ''].join('\n'),
     'packaging/release-commit': '$Format:%H$\n',
     'packaging/release-epoch': '$Format:%ct$\n',
@@ -326,7 +327,8 @@ function cleanRelease() {
       'dvb-shift.txt': windowsManual, 'README.txt': tarballReadme, 'NEWS.txt': windowsNews, 'LICENSE.txt': licence,
       'NOTICES.txt': noticesText, ...Object.fromEntries(Object.entries(notices).map(([path, bytes]) => [`${path}.txt`, bytes])),
     }).map(([path, bytes]) => [path, crlf(bytes)]).concat([['dvb-shift.exe', peProgram(0x8664)]])),
-    // The armel package holds the same as the amd64 one but its program.
+    // The i686 zip holds the same but its program, as does the armel package.
+    windowsI686Program: peProgram(0x14c),
     armelProgram: armProgram(4),
     deb: {
       control: { Package: 'dvb-shift', Version: version, Architecture: 'amd64', Maintainer: 'dvb-shift <dvb-shift@example.org>',
@@ -340,6 +342,8 @@ function cleanRelease() {
     // Members of each archive after they are listed, and the SBOM after it
     // is written, as a faulty writer might leave them.
     members: (name, members) => members,
+    // Artifacts left out of the release.
+    without: [],
     sbom: (bom) => bom,
     // SHA256SUMS's lines after they are written.
     sums: (lines) => lines,
@@ -348,6 +352,7 @@ function cleanRelease() {
 
 const tarballName = `dvb-shift-${version}-linux-x86_64`;
 const windowsName = `dvb-shift-${version}-windows-x86_64`;
+const windowsI686Name = `dvb-shift-${version}-windows-i686`;
 const armelDebName = `dvb-shift_${version}_armel.deb`;
 const sourceName = `dvb-shift-${version}`;
 const debName = `dvb-shift_${version}_amd64.deb`;
@@ -371,7 +376,7 @@ function writeRelease(root, release) {
   execFileSync('git', ['-C', tree, '-c', 'user.name=dvb-shift', '-c', 'user.email=dvb-shift@example.org',
     'commit', '-q', '-m', 'release'], { env: dates });
   const commit = git('rev-parse', 'HEAD').trim();
-  for (const build of ['linux-x86_64', 'windows']) {
+  for (const build of ['linux-x86_64', 'windows', 'windows-i686']) {
     put(join(tree, 'build', build, 'CMakeFiles', '3.25.1', 'CMakeCXXCompiler.cmake'), `set(CMAKE_CXX_COMPILER "${compiler}")\n`);
   }
   const artifacts = {
@@ -385,8 +390,14 @@ function writeRelease(root, release) {
         .map(([path, bytes]) => [path.slice(4), bytes])), ['bin/dvb-shift']))),
     [`${windowsName}.zip`]: zip(release.members(windowsName,
       folder(windowsName, release.windows, ['dvb-shift.exe']).sort(byPath))),
+    [`${windowsI686Name}.zip`]: zip(release.members(windowsI686Name,
+      folder(windowsI686Name, { ...release.windows, 'dvb-shift.exe': release.windowsI686Program }, ['dvb-shift.exe'])
+        .sort(byPath))),
     [`${sourceName}.tar.gz`]: gzipSync(tar(release.members(sourceName, folder(sourceName, release.sourceTarball(commit))))),
   };
+  for (const name of release.without) {
+    delete artifacts[name];
+  }
   for (const [name, bytes] of Object.entries(artifacts)) {
     put(join(dist, name), bytes);
   }
@@ -545,6 +556,16 @@ const cases = [
       release.windows['dvb-shift.exe'] = peProgram(0x14c);
     },
     says: `dist/${windowsName}.zip: ${windowsName}/dvb-shift.exe is not an x86-64 Windows program` },
+  { fault: "the Windows i686 zip's program built for x86-64",
+    breaks: (release) => {
+      release.windowsI686Program = peProgram(0x8664);
+    },
+    says: `dist/${windowsI686Name}.zip: ${windowsI686Name}/dvb-shift.exe is not a 32-bit x86 Windows program` },
+  { fault: 'the release without its Windows i686 zip',
+    breaks: (release) => {
+      release.without.push(`${windowsI686Name}.zip`);
+    },
+    says: `dist: ${windowsI686Name}.zip, which the README offers, is missing` },
   { fault: "the armel package's program built for ARMv6, which an ARM926 does not run",
     breaks: (release) => {
       release.armelProgram = armProgram(6);
