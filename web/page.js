@@ -313,15 +313,6 @@
     // Chromium for a page of another site.
     window.addEventListener("beforeunload", () => keepInLink(page));
     window.addEventListener("pagehide", () => keepInLink(page));
-    // Restoring a page from its back-forward cache, WebKit empties the
-    // fields (autocomplete="off") in a task it posts then, and leaves the
-    // rest: in a task posted after it, the fields are filled again from the
-    // link, which every pause writes.
-    window.addEventListener("pageshow", (event) => {
-      if (event.persisted) {
-        setTimeout(() => openLink(page));
-      }
-    });
     document.addEventListener("submit", (event) => event.preventDefault());
     window.addEventListener("hashchange", () => {
       fillFromLink(page);
