@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "json_reader.h"
+#include "strict_json.h"
 
 namespace {
 
@@ -31,10 +31,39 @@ TEST(JsonWriter, EscapesWhatJsonOrJavaScriptCannotTakeAsItIs) {
         expected.append("\\u00").append(1, hexDigits[byte >> 4U]).append(1, hexDigits[byte & 15U]);
     }
     EXPECT_EQ(written, expected.append("\"}"));
-    const std::optional<JsonValue> read = ReadJson(written);
+    const std::optional<nlohmann::json> read = ReadJson(written);
     ASSERT_TRUE(read.has_value()) << written;
-    ASSERT_NE(read->Member("text"), nullptr);
-    EXPECT_EQ(read->Member("text")->text, "plain " + awkward);
+    EXPECT_EQ(read->value("text", "(no text)"), "plain " + awkward);
+}
+
+// The reader the tests take the core's answers through refuses what
+// JSON.parse refuses, and a member named twice, so that no answer the page
+// could not read passes them.
+TEST(ReadJson, RefusesWhatThePageCouldNotRead) {
+    for (const std::string_view json : {
+             std::string_view("\xEF\xBB\xBF{}"),
+             std::string_view(R"({"a":1,"a":2})"),
+             std::string_view(R"({"a":{"b":1,"b":1}})"),
+             std::string_view("\"\xC3\""),
+             std::string_view("\"\xC0\xAF\""),
+             std::string_view("\"\xED\xA0\x80\""),
+             std::string_view(R"("\uD800")"),
+             std::string_view(R"("\uDC00")"),
+             std::string_view("\"\x01\""),
+             std::string_view("{} {}"),
+             std::string_view("[1,]"),
+             std::string_view("01"),
+             std::string_view("{\"a\":1}\x0B"),
+             std::string_view("/**/{}"),
+         }) {
+        EXPECT_FALSE(ReadJson(json).has_value()) << json;
+    }
+    for (const std::string_view json : {
+             std::string_view(R"({"a":{"b":1},"b":[{"a":2}]})"),
+             std::string_view(" \t\r\n\"\xF0\x9F\x98\x80\\uD83D\\uDE00\" "),
+         }) {
+        EXPECT_TRUE(ReadJson(json).has_value()) << json;
+    }
 }
 
 }  // namespace
