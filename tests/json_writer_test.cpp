@@ -1,4 +1,5 @@
-// The page core's JSON: every byte a text may hold comes back as it went in.
+// The page core's JSON: every byte a text may hold, in a value or a member's
+// name, comes back as it went in.
 #include "json_writer.h"
 
 #include <gtest/gtest.h>
@@ -11,29 +12,29 @@
 
 namespace {
 
-TEST(JsonWriter, EscapesWhatJsonOrJavaScriptCannotTakeAsItIs) {
+TEST(JsonWriter, EscapesWhatJsonCannotTakeAsItIs) {
     std::string awkward = "\"\\/\x7F\xC3\xA9\u2028\u2029\u2027\u2030";
     for (char byte = 0; byte < 0x20; ++byte) {
         awkward += byte;
     }
-    char buffer[512];
+    char buffer[1024];
     JsonWriter json(buffer, sizeof buffer);
     json.BeginObject();
-    json.TextMember("text", [&] { json << "plain " << Escaped{awkward}; });
+    json.TextMember("text", [&] { json << "plain " << awkward; });
+    json.TextMember(awkward, [&] { json << "named"; });
     json.EndObject();
     const std::string_view written(buffer, json.Length());
-    std::string expected = R"({"text":"plain \"\\/)"
-                           "\x7F\xC3\xA9"
-                           R"(\u2028\u2029)"
-                           "\u2027\u2030";
+    std::string escaped = R"(\"\\/)"
+                          "\x7F\xC3\xA9\u2028\u2029\u2027\u2030";
     constexpr std::string_view hexDigits = "0123456789ABCDEF";
     for (std::size_t byte = 0; byte < 0x20; ++byte) {
-        expected.append("\\u00").append(1, hexDigits[byte >> 4U]).append(1, hexDigits[byte & 15U]);
+        escaped.append("\\u00").append(1, hexDigits[byte >> 4U]).append(1, hexDigits[byte & 15U]);
     }
-    EXPECT_EQ(written, expected.append("\"}"));
+    EXPECT_EQ(written, R"({"text":"plain )" + escaped + R"(",")" + escaped + R"(":"named"})");
     const std::optional<nlohmann::json> read = ReadJson(written);
     ASSERT_TRUE(read.has_value()) << written;
     EXPECT_EQ(read->value("text", "(no text)"), "plain " + awkward);
+    EXPECT_EQ(read->value(awkward, "(no such member)"), "named");
 }
 
 // The reader the tests take the core's answers through refuses what
