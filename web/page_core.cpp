@@ -26,7 +26,7 @@ constexpr std::int64_t LowestMhzReaching(std::int64_t khz) {
 
 // A frequency that is a number yet lies in no band.
 void WriteNoBand(JsonWriter& json, std::int32_t ramFrequencyMhz, Phrasing phrasing) {
-    json << (phrasing == Phrasing::Note ? Literal("in no band: ") : Literal("is in no band: "));
+    json << (phrasing == Phrasing::Note ? "in no band: " : "is in no band: ");
     const std::int64_t lowestBandMhz = LowestMhzReaching(oldDvbTable[0].frequency);
     if (ramFrequencyMhz < lowestBandMhz) {
         json << "the lowest starts at " << lowestBandMhz << "\u00A0MHz";
@@ -67,8 +67,8 @@ void WriteSigned(JsonWriter& json, std::int64_t value) {
 // "=" leaves the voltage alone on the next.
 void WriteSum(JsonWriter& json, std::int64_t tableVoltage, std::int64_t shift,
               std::int64_t voltage) {
-    json << tableVoltage << (shift < 0 ? Literal(" \u2212 ") : Literal(" + "))
-         << (shift < 0 ? -shift : shift) << " \u00D7 " << DvbShiftStep << " =\u00A0";
+    json << tableVoltage << (shift < 0 ? " \u2212 " : " + ") << (shift < 0 ? -shift : shift)
+         << " \u00D7 " << DvbShiftStep << " =\u00A0";
     WriteSigned(json, voltage);
 }
 
@@ -107,8 +107,8 @@ void WriteTable(JsonWriter& json, const DvbEntry* table) {
 // Each field by its name in the answer and as a sentence says it, after the
 // console's question.
 struct FieldNames {
-    Literal answer;
-    Literal spoken;
+    std::string_view answer;
+    std::string_view spoken;
 };
 constexpr FieldNames FieldNamesInOrder[] = {
     {"oldShift", "The old dvb shift "},
@@ -182,7 +182,7 @@ void WriteExplanation(JsonWriter& json, const Verdict& verdict) {
 
 void WriteStatusLine(JsonWriter& json, const Verdict& verdict) {
     if (verdict.everyFieldHoldsText) {
-        json << Escaped{MakeResultLine(verdict.newShift).text};
+        json << MakeResultLine(verdict.newShift).text;
     }
 }
 
@@ -212,20 +212,20 @@ void WriteSpoken(JsonWriter& json, const Verdict& verdict) {
     if (!verdict.newShift) {
         WriteReason(json, verdict);
     }
-    Literal separator = verdict.newShift ? Literal(". ") : Literal(" ");
+    std::string_view separator = verdict.newShift ? ". " : " ";
     for (const Field& field : verdict.fields) {
         if (HasReading(field)) {
             json << separator;
             WriteFieldReading(json, field);
             json << ".";
-            separator = Literal(" ");
+            separator = " ";
         }
     }
 }
 
 // A text for each field, by its name.
 template <typename WriteText>
-void WriteByField(JsonWriter& json, Literal name, WriteText writeText) {
+void WriteByField(JsonWriter& json, std::string_view name, WriteText writeText) {
     json.Name(name);
     json.BeginObject();
     for (std::size_t field = 0; field < std::size(FieldNamesInOrder); ++field) {
@@ -241,9 +241,7 @@ void WriteAnswer(JsonWriter& json, const Verdict& verdict) {
     const std::optional<std::int32_t>& newShift = verdict.newShift;
     json.BeginObject();
     json.TextMember("verdict", [&] {
-        json << (!verdict.everyFieldHoldsText ? Literal("none")
-                 : newShift                   ? Literal("result")
-                                              : Literal("invalid"));
+        json << (!verdict.everyFieldHoldsText ? "none" : newShift ? "result" : "invalid");
     });
     json.TextMember("statusLine", [&] { WriteStatusLine(json, verdict); });
     json.NumberMember("newShift", newShift);
