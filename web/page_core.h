@@ -21,9 +21,10 @@ extern "C" {
 //   "ramFrequency" and "speedo": what stops the field from holding a number,
 //   and how a number not written in plain decimal was read;
 // - texts, "" where there is nothing to say: "spoken" (the line, its
-//   reason and how each number not in plain decimal was read, as one text), "explanation" (why three numbers give no
-//   result), "band", "speedoRange", and "oldSum" and "newSum" (how each
-//   shift gives its voltage on its table);
+//   reason and how each number not in plain decimal was read, as one
+//   text), "explanation" (why three numbers give no result), "band",
+//   "speedoRange", and "oldSum" and "newSum" (how each shift gives its
+//   voltage on its table);
 // - numbers, null where there is none: "row" (the band's, counted from 0),
 //   "processId", "oldVoltage", "newVoltage".
 std::uint32_t DescribeAnswers(const char* fields, std::uint32_t oldShiftLength,
