@@ -759,7 +759,64 @@ function checkRuntimes(name, listed, { shown, notices }) {
   if (notices?.notices) {
     checkRuntimesNoticed(name, runtimes, notices);
   }
+  checkLicencesLinked(name, runtimes);
   return runtimes;
+}
+
+// What the link of an artifact's build took, by its map in the build tree
+// (GNU ld's -Map, wasm-ld's --trace): each "/path/lib.a(member.o)" and
+// "/path/crt1.o", as the notices name them; null without a map.
+function linkedEntries(name) {
+  const build = buildsOf([name])[0];
+  const folder = build && `build/${build}`;
+  const maps = folder && existsSync(folder) ? readdirSync(folder).filter((entry) => entry.endsWith('.map')) : [];
+  if (maps.length !== 1) {
+    return null;
+  }
+  const map = `\n${readFileSync(join(folder, maps[0]), 'utf8')}\n`;
+  const entries = [...map.matchAll(/[ \t\n](\/[^ \t\n():]+\.a)\(([^ \t\n()]+)\)/g)]
+    .map(([, archive, entry]) => ({ path: realpathSync(archive), entry: `${basename(archive)}(${entry})` }))
+    .concat([...map.matchAll(/[ \t\n](\/[^ \t\n():]+\.o)(?=[ \t\n:])/g)]
+      .map(([, object]) => ({ path: realpathSync(object), entry: basename(object) })));
+  return entries;
+}
+
+// The SBOM gives each runtime the licences of the code its link took: each
+// SPDX identifier it gives is carried by a member the map names from that
+// package, under the licence runtimes.json gives that member (musl's, read
+// from its copyright file as the build reads it, are left to the notices).
+function checkLicencesLinked(name, runtimes) {
+  if (!/\.(tar\.gz|zip)$/.test(name) || name === `${sourceName}.tar.gz`) {
+    return;
+  }
+  const entries = linkedEntries(name);
+  if (!entries) {
+    faultIn(sbomName, `cannot be checked against what ${name}'s link took: its build has no one link map`);
+    return;
+  }
+  for (const runtime of runtimes) {
+    const source = runtime.sourcePin.split(' ')[0];
+    const family = runtimeFamilies.find((candidate) => new RegExp(candidate.source).test(source));
+    if (!family || family.name === 'musl') {
+      continue;
+    }
+    const owned = new Set([...filesOfPackage(runtime.name), ...filesOfPackage(`${runtime.name}:${runtime.facts.architecture}`)]
+      .map((file) => (existsSync(file) ? realpathSync(file) : file)));
+    const carried = new Set();
+    for (const { path, entry } of entries.filter((linked) => owned.has(linked.path))) {
+      const rows = (family.memberLicences ?? []).filter((row) => new RegExp(row.members).test(entry));
+      for (const licence of rows.length > 0 ? rows.map((row) => row.spdxLicence) : [family.spdxLicence]) {
+        licence.split(/[\s()]+/).filter((id) => id && !['AND', 'OR', 'WITH'].includes(id)).forEach((id) => carried.add(id));
+      }
+    }
+    const given = (runtime.licenses ?? []).flatMap((entry) => (entry.expression ?? '').split(/[\s()]+/))
+      .filter((id) => id && !['AND', 'OR', 'WITH'].includes(id));
+    for (const id of new Set(given)) {
+      if (!carried.has(id)) {
+        faultIn(sbomName, `gives the runtime ${runtime.name} under ${name} the licence ${id}, which no member its link took carries`);
+      }
+    }
+  }
 }
 
 // The SBOM: dvb-shift and its files MIT, its version, time and commit the

@@ -72,6 +72,8 @@ if (unread.length > 0) {
 const pinned = new Map([runtime, facts('linux-libc-dev'),
   ...Object.values(toolFiles).map((file) => facts(packageOf(file)))].filter(Boolean).map((entry) => [entry.name, entry]));
 const sourcePin = `${runtime.source} (= ${runtime.sourceVersion})`;
+// The runtime's archive, from which the builds' maps say the link took a member.
+const runtimeArchive = text('dpkg-query', ['-L', runtime.name]).split('\n').find((file) => file.endsWith('/libc.a'));
 
 // ---- Archives, written as packaging/release/dist's tools write them.
 
@@ -333,6 +335,8 @@ function writeRelease(root, release) {
   const commit = git('rev-parse', 'HEAD').trim();
   for (const build of ['linux-x86_64', 'windows']) {
     put(join(tree, 'build', build, 'CMakeFiles', '3.25.1', 'CMakeCXXCompiler.cmake'), `set(CMAKE_CXX_COMPILER "${compiler}")\n`);
+    // What the link took, by the linker's map, as each build leaves it.
+    put(join(tree, 'build', build, 'dvb-shift.map'), `${runtimeArchive}(printf.o)\n`);
   }
   const artifacts = {
     [`${tarballName}.tar.gz`]: gzipSync(tar(release.members(tarballName,
@@ -502,6 +506,16 @@ const cases = [
       release.windows['dvb-shift.exe'] = peProgram(0x14c);
     },
     says: `dist/${windowsName}.zip: ${windowsName}/dvb-shift.exe is not an x86-64 Windows program` },
+  { fault: 'the SBOM giving the C library a licence that no member the link took carries',
+    breaks: (release) => {
+      release.sbom = (bom) => {
+        const listed = bom.components.find((component) => component.name === runtime.name);
+        listed.licenses = [{ expression: `${listed.licenses[0].expression} AND GPL-3.0-or-later` }];
+        return bom;
+      };
+    },
+    says: `dist/${sourceName}.cdx.json: gives the runtime ${runtime.name} under ${tarballName}.tar.gz the licence ` +
+      'GPL-3.0-or-later, which no member its link took carries' },
   { fault: 'the SBOM giving the release another version',
     breaks: (release) => {
       release.sbom = (bom) => {

@@ -25,6 +25,11 @@ const runtimeKinds = runtimesTable.runtimes.map((runtime) => ({
   source: new RegExp(runtime.source), what: runtime.title, licence: runtime.spdxLicence,
 }));
 
+// Licences that all apply, as one SPDX expression: a choice among several
+// (MIT OR NCSA) in brackets, since AND binds more tightly than OR.
+const allOf = (licences) => [...new Set(licences)].map((licence) => (/ OR /.test(licence) ? `(${licence})` : licence))
+  .join(' AND ');
+
 // Every package is Debian 12's.
 function debianPurl(name, packageVersion, architecture) {
   const encoded = encodeURIComponent(packageVersion);
@@ -55,8 +60,11 @@ for (const arg of artifactArgs) {
       throw new Error(`${buildDir}/runtime-packages.txt names no runtime`);
     }
     for (const line of lines) {
-      const [name, packageVersion, source, sourceVersion, architecture, packagedBy, files, linkedLicences] =
+      // The licences, last, are SPDX expressions joined by "+", which may
+      // hold spaces themselves (GPL-3.0-or-later WITH GCC-exception-3.1).
+      const [name, packageVersion, source, sourceVersion, architecture, packagedBy, files, ...licenceWords] =
         line.split(' ');
+      const linkedLicences = licenceWords.join(' ');
       const kind = runtimeKinds.find((candidate) => candidate.source.test(source));
       if (!kind || !packagedBy || !files) {
         throw new Error(`no licence known for the runtime package ${name} (source ${source})`);
@@ -86,7 +94,7 @@ for (const arg of artifactArgs) {
           version: packageVersion,
           description: `${kind.what}, from the Debian source package ${source} ${sourceVersion}`,
           // The licences of the parts the link took, where the build read them.
-          licenses: [{ expression: linkedLicences ? linkedLicences.split('+').join(' AND ') : kind.licence }],
+          licenses: [{ expression: linkedLicences ? allOf(linkedLicences.split('+')) : kind.licence }],
           purl: ref,
           pedigree: {
             ancestors: [{ type: 'library', 'bom-ref': `${sourceRef}#${ref}`, name: source,
