@@ -17,7 +17,9 @@
 //   Windows zip's manual and NEWS are written for Windows, every text in it
 //   ends its lines in CR LF, and every title's underline is as long as the
 //   title; the page's notice names no file or member of which its
-//   WebAssembly holds nothing, and none that it holds is left out;
+//   WebAssembly holds nothing, and none that it holds is left out, and the
+//   page itself carries, in a comment, dvb-shift's copyright and licence
+//   and the holders of each runtime part its notice names;
 // - every archive lists its members sorted by name, so that its bytes do not
 //   depend on the order a file system gives, and every tar member belongs to
 //   root (0/0) whoever built it;
@@ -25,7 +27,8 @@
 //   of its real bytes, and under each program the runtimes built into it,
 //   as dpkg knows them (the package's own version and architecture, the
 //   source of its code, also as its ancestor), at least those whose code
-//   the program's bytes show, each with the licence its notices give;
+//   the program's bytes show, each with the licence its notices give and
+//   none that no member its link map names carries;
 //   every component has its dependencies, none where it has none;
 // - the notices of each download, and the Debian package's Built-Using,
 //   name those same runtimes; SHA256SUMS matches the files;
@@ -426,28 +429,45 @@ function functionsHeld(built) {
 // What each file and archive member that the web build's link loaded
 // defines, as llvm-nm reads them, by the link's trace: "libc.a(strlen.o)"
 // and "crt1_reactor.o" to their functions.
+// Beside it, the members of native code (not LTO's bitcode: llvm-nm gives
+// their functions' offsets) that the link kept: those with more functions
+// than wasm-ld's --print-gc-sections, in the same trace, says it dropped
+// ("removing unused section /path/lib.a(exp.o):(exp)"). The module may name
+// none of their functions, which wasm-opt inlines (strlen, memmove).
 function linkedDefinitions() {
   const trace = readFileSync('build/web/dvb-shift-page-core.map', 'utf8');
   const paths = new Set([...trace.matchAll(/^(\/[^\s()]+\.(?:a|o))(?:\(|$)/gm)].map((match) => match[1]));
+  const loaded = new Set([...trace.matchAll(/^\/[^\s()]+\/([^\s()/]+\.a\([^\s()]+\))$/gm)].map((match) => match[1]));
+  const dropped = new Map();
+  for (const [, entry] of trace.matchAll(/^removing unused section \/[^\s()]+\/([^\s()/]+\.a\([^\s()]+\)):\([^.][^)]*\)$/gm)) {
+    dropped.set(entry, (dropped.get(entry) ?? 0) + 1);
+  }
   const defines = new Map();
+  const offsets = new Map();
   const nm = tryText('sh', ['-c', 'command -v llvm-nm-14 || command -v llvm-nm'])?.trim();
   for (const path of paths) {
     for (const line of (nm ? tryText(nm, ['--defined-only', '-A', path]) ?? '' : '').split('\n')) {
-      const definition = /^(\/[^ ]+?\.(?:a|o))(?::([^ :]+))?: [0-9a-f-]+ [TtWw] (.+)$/.exec(line);
+      const definition = /^(\/[^ ]+?\.(?:a|o))(?::([^ :]+))?: ([0-9a-f-]+) [TtWw] (.+)$/.exec(line);
       if (definition) {
         const key = definition[2] ? `${basename(definition[1])}(${definition[2]})` : basename(definition[1]);
-        defines.set(key, [...(defines.get(key) ?? []), definition[3]]);
+        defines.set(key, [...(defines.get(key) ?? []), definition[4]]);
+        if (definition[2] && !definition[3].includes('-')) {
+          offsets.set(key, new Set([...(offsets.get(key) ?? []), definition[3]]));
+        }
       }
     }
   }
-  return defines;
+  const keptNative = new Set([...offsets].filter(([key, functions]) => loaded.has(key) &&
+    functions.size > (dropped.get(key) ?? 0)).map(([key]) => key));
+  return { defines, keptNative };
 }
 
 // The page's notice names only what its WebAssembly holds. Under LTO the
 // link loads members it later drops, so what the module holds is read from
 // the module. Each file or member the notice names must define one of its
-// functions; each runtime function the module holds must come from a file
-// or member the notice names.
+// functions or be native code the link kept; each runtime function the
+// module holds, and each member the link kept, must come from a file or
+// member the notice names.
 function checkPageNotice(name, page, notices) {
   const html = page.bytes.toString('latin1');
   const at = html.indexOf('AGFzbQ');
@@ -462,7 +482,7 @@ function checkPageNotice(name, page, notices) {
     faultIn(name, 'cannot read what the page\'s WebAssembly exports: no wasm-dis');
     return;
   }
-  const defines = linkedDefinitions();
+  const { defines, keptNative } = linkedDefinitions();
   if (defines.size === 0) {
     faultIn(name, 'cannot read what the runtimes the page links define: no llvm-nm');
     return;
@@ -480,8 +500,13 @@ function checkPageNotice(name, page, notices) {
     }
   }
   for (const entry of named) {
-    if (!(defines.get(entry) ?? []).some((symbol) => held.has(symbol))) {
+    if (!(defines.get(entry) ?? []).some((symbol) => held.has(symbol)) && !keptNative.has(entry)) {
       faultIn(name, `its NOTICES.txt names ${entry}, of which the page's WebAssembly holds nothing`);
+    }
+  }
+  for (const entry of keptNative) {
+    if (!named.includes(entry)) {
+      faultIn(name, `its NOTICES.txt does not name ${entry}, whose code the link kept and the optimizer inlined`);
     }
   }
   for (const [entry, symbols] of defines) {
@@ -493,6 +518,34 @@ function checkPageNotice(name, page, notices) {
   }
 }
 
+// The page carries its own notice, for whoever hosts or passes on
+// index.html alone: in a comment, dvb-shift's copyright line and licence
+// text, as LICENSE gives them, and each file and member of the runtimes
+// that NOTICES.txt names for its core, with its copyright holders.
+function checkPageCarriesNotice(name, page, notices) {
+  const comments = [...page.bytes.toString('utf8').matchAll(/<!--([^]*?)-->/g)].map((comment) => comment[1]);
+  const flat = (text) => text.replace(/\s+/g, ' ').trim();
+  const licence = ownLicence.toString('utf8');
+  const copyright = /^Copyright [^\n]+$/m.exec(licence)?.[0] ?? '';
+  const terms = flat(licence.slice(licence.indexOf(copyright) + copyright.length));
+  const notice = comments.map(flat).find((comment) => comment.includes(flat(copyright)) && comment.includes(terms));
+  if (!notice) {
+    faultIn(name, `its page ${page.path} carries no notice: no comment holds dvb-shift's copyright and licence`);
+    return;
+  }
+  const text = notices?.bytes.toString('utf8') ?? '';
+  for (const [, file, list] of text.matchAll(/^ {6}([A-Za-z0-9_.+-]+\.(?:a|o))(?:: (.+))?$/gm)) {
+    for (const part of [file, ...(list ? list.split(', ') : [])]) {
+      if (!new RegExp(`(^|[\\s:;,])${part.replace(/[.+]/g, '\\$&')}([\\s:;,]|$)`).test(notice)) {
+        faultIn(name, `its page's notice does not name ${part}, which NOTICES.txt names for its core`);
+      }
+    }
+  }
+  if (!/Copyright [0-9]/.test(notice.slice(notice.indexOf(flat(copyright)) + flat(copyright).length))) {
+    faultIn(name, 'its page\'s notice gives no copyright of the runtime code its core holds');
+  }
+}
+
 // The page holds its core, a WebAssembly module; it returns the runtimes
 // whose code the page's files show.
 function checkPage(name, members, page, notices) {
@@ -500,6 +553,7 @@ function checkPage(name, members, page, notices) {
   if (shown.length === 0) {
     faultIn(name, 'holds no WebAssembly module: the page has no core');
   }
+  checkPageCarriesNotice(name, page, notices);
   checkPageNotice(name, page, notices);
   return shown;
 }
