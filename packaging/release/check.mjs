@@ -411,7 +411,7 @@ function checkWindowsTexts(name, members, top) {
       faultIn(name, `${top}NEWS.txt, for Windows users, speaks of ${word}`);
     }
   }
-  if (news !== undefined && !news.includes(`\ndvb-shift ${version}\n`)) {
+  if (news !== undefined && !news.includes(`\ndvb-shift ${version}`)) {
     faultIn(name, `${top}NEWS.txt has no entry for ${version}`);
   }
 }
@@ -627,18 +627,32 @@ function checkSourceTarball(name, members, top) {
 // line ends or without; the check of its notices; and what else is checked
 // of its kind.
 const named = (pattern) => new RegExp(`^${pattern.replaceAll('VERSION', version?.replaceAll('.', '\\.'))}$`);
+// What a download tells of the changes dates this release by its release
+// time, as the older entries are dated: NEWS heads its newest entry
+// "dvb-shift VERSION, DATE", the Debian changelog signs it off with DATE.
+const releaseDate = epoch && new Date(Number(epoch) * 1000).toUTCString().replace(/GMT$/, '+0000');
+function checkNewsDated(name, entry) {
+  const text = (entry.path.endsWith('.gz') ? gunzipSync(entry.bytes) : entry.bytes).toString('utf8').replace(/\r\n/g, '\n');
+  const dated = entry.path.endsWith('changelog.gz')
+    ? text.startsWith(`dvb-shift (${version})`) && /^ -- [^\n]*$/m.exec(text)?.[0].endsWith(`  ${releaseDate}`)
+    : text.includes(`\ndvb-shift ${version}, ${releaseDate}\n`);
+  if (!dated) {
+    faultIn(name, `${entry.path} does not date ${version}'s entry by the release time, ${releaseDate}`);
+  }
+}
+
 const archiveKinds = [
   { kind: 'Linux tarball', pattern: named('dvb-shift-VERSION-linux-(?<arch>[a-z0-9_]+)\\.tar\\.gz'),
-    program: 'dvb-shift', manual: 'dvb-shift.1', texts: { README: 'README', NEWS: 'NEWS' },
+    program: 'dvb-shift', manual: 'dvb-shift.1', texts: { README: 'README', NEWS: 'NEWS' }, news: 'NEWS',
     licence: 'LICENSE', notices: checkNotices, check: checkTarballReadme },
   { kind: 'Debian package', pattern: named('dvb-shift_VERSION_(?<arch>[a-z0-9]+)\\.deb'),
     program: 'usr/bin/dvb-shift', manual: 'usr/share/man/man1/dvb-shift.1.gz',
-    texts: { 'usr/share/doc/dvb-shift/changelog.gz': 'changelog' },
+    texts: { 'usr/share/doc/dvb-shift/changelog.gz': 'changelog' }, news: 'usr/share/doc/dvb-shift/changelog.gz',
     notices: checkDebianCopyright, check: checkControlFields },
   { kind: 'Windows zip', pattern: named('dvb-shift-VERSION-(?<arch>windows-x86_64)\\.zip'), program: 'dvb-shift.exe',
-    texts: { 'README.txt': 'README.txt', 'NEWS.txt': 'NEWS.txt', 'dvb-shift.txt': 'manual' },
+    texts: { 'README.txt': 'README.txt', 'NEWS.txt': 'NEWS.txt', 'dvb-shift.txt': 'manual' }, news: 'NEWS.txt',
     licence: 'LICENSE.txt', windows: true, notices: checkNotices, check: checkWindowsTexts },
-  { kind: 'web zip', pattern: named('dvb-shift-VERSION-web\\.zip'), page: 'index.html', texts: { NEWS: 'NEWS' },
+  { kind: 'web zip', pattern: named('dvb-shift-VERSION-web\\.zip'), page: 'index.html', texts: { NEWS: 'NEWS' }, news: 'NEWS',
     licence: 'LICENSE', notices: checkNotices },
   { kind: 'source tarball', pattern: named('dvb-shift-VERSION\\.tar\\.gz'), licence: 'LICENSE', check: checkSourceTarball },
 ];
@@ -666,6 +680,10 @@ function checkDownload(name, members) {
   }
   for (const [path, what] of Object.entries(kind.texts ?? {})) {
     held(path, what);
+  }
+  const news = kind.news && member(members, `${top}${kind.news}`);
+  if (news) {
+    checkNewsDated(name, news);
   }
   if (kind.licence) {
     checkLicence(name, members, `${top}${kind.licence}`, kind.windows);

@@ -46,6 +46,18 @@ function uuidFromName(name) {
   return `urn:uuid:${hex.slice(0, 8)}-${hex.slice(8, 12)}-${hex.slice(12, 16)}-${hex.slice(16, 20)}-${hex.slice(20)}`;
 }
 
+// Who maintains dvb-shift and where it lives, as packaging/maintainer says:
+// the SBOM's supplier, and the release's website where it has one.
+const maintainerFile = readFileSync(new URL('../../maintainer', import.meta.url), 'utf8');
+const field = (name) => new RegExp(`^${name}: *(.*?) *$`, 'm').exec(maintainerFile)?.[1] ?? '';
+const [, maintainerName, maintainerEmail] = /^(.+) <([^<>]+)>$/.exec(field('Maintainer')) ?? [];
+if (!maintainerName) {
+  throw new Error('packaging/maintainer gives no "Maintainer: NAME <ADDRESS>"');
+}
+const homepage = field('Homepage');
+const supplier = { name: maintainerName, ...(homepage ? { url: [homepage] } : {}),
+  contact: [{ name: maintainerName, email: maintainerEmail }] };
+
 // dvb-shift's own licence, as LICENSE gives it.
 const ownLicence = [{ license: { id: 'MIT' } }];
 
@@ -129,6 +141,7 @@ const bom = {
   version: 1,
   metadata: {
     timestamp: new Date(Number(epoch) * 1000).toISOString().replace(/\.000Z$/, 'Z'),
+    supplier,
     component: {
       type: 'application',
       'bom-ref': 'dvb-shift',
@@ -136,6 +149,8 @@ const bom = {
       version,
       description: 'Carries a DVB shift over from the old DVB table to the new one',
       licenses: ownLicence,
+      supplier,
+      ...(homepage ? { externalReferences: [{ type: 'website', url: homepage }] } : {}),
       properties: [{ name: 'git:commit', value: commit }],
     },
   },
