@@ -277,7 +277,9 @@ function(member_licences family package_files text_out licences_out debian_out)
         endforeach()
         string(REGEX REPLACE "^; " "" listed "${listed}")
         wrap_words("${${group}_spdxLicence}, ${${group}_terms}:" "    " "      " heading)
-        wrap_words("${listed}" "      " "        " members)
+        # Deeper than the "Built in" list's files, which readers of the
+        # notice (the release check among them) take one to a line.
+        wrap_words("${listed}" "        " "          " members)
         string(APPEND text "\n${heading}\n${members}")
         string(REPLACE ";" "${semicolon_stand_in}" listed_entry "${listed}")
         list(APPEND page_groups "${${group}_spdxLicence}|${${group}_debianFiles}|${listed_entry}")

@@ -145,9 +145,9 @@ expect(gnu runtime-packages.txt "${case_runtime_packages_txt}"
 expect(gnu runtime-packages.txt "${case_runtime_packages_txt}"
     "\nlibgcc-12-dev-fake-cross 12\\.2\\.0-14cross1 gcc-12 12\\.2\\.0-14 all gcc-12-cross=15 libgcc\\.a,libgcc_eh\\.a LGPL-2\\.1-or-later\\+GPL-3\\.0-or-later WITH GCC-exception-3\\.1\n$")
 expect(gnu NOTICES.txt "${case_NOTICES_txt}"
-    "\n    LGPL-2\\.1-or-later, GCC's soft-fp, [^:]*:\n      libgcc\\.a: letf2\\.o\n")
+    "\n    LGPL-2\\.1-or-later, GCC's soft-fp, [^:]*:\n        libgcc\\.a: letf2\\.o\n")
 expect(gnu NOTICES.txt "${case_NOTICES_txt}"
-    "\n    GPL-3\\.0-or-later WITH GCC-exception-3\\.1, [^:]*:\n      libgcc_eh\\.a: unwind-dw2\\.o\n")
+    "\n    GPL-3\\.0-or-later WITH GCC-exception-3\\.1, [^:]*:\n        libgcc_eh\\.a: unwind-dw2\\.o\n")
 expect(gnu copyright "${case_copyright}"
     "\n under LGPL-2\\.1\\+ \\(/usr/share/common-licenses/LGPL-2\\.1\\)\n with unlimited permission to link:\n  libgcc\\.a: letf2\\.o\n")
 expect_not(gnu runtime-packages.txt "${case_runtime_packages_txt}" "libstdc|libdvb_shift")
