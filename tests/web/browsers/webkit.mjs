@@ -36,23 +36,29 @@ const webDriverKeys = {
   ArrowDown: "\uE015", Delete: "\uE017", Backspace: "\uE003",
 };
 
-// Classic WebDriver, as WebKitWebDriver speaks it.
+// Classic WebDriver, as WebKitWebDriver speaks it. A request it leaves
+// unanswered well past the session's own script and page-load timeouts
+// fails and is kept in `unanswered`, named with what it ran, so that the
+// test fails even where a check gets past the error.
 const unansweredAfter = 90000;
+export const unanswered = [];
 class WebDriverSession {
   constructor(base, id) {
     this.base = base;
     this.id = id;
   }
 
-  // WebKitWebDriver has once left a request unanswered for good: a request
-  // unanswered well past the session's own script and page-load timeouts
-  // fails, naming itself, rather than the whole test's time running out.
-  async send(method, path, body) {
+  // `what` names the request beyond its path: the function a script runs.
+  async send(method, path, body, what = "") {
+    const request = `WebDriver ${method} ${path}${what}`;
     const response = await fetch(`${this.base}/session/${this.id}${path}`, {
       method, headers: { "content-type": "application/json" }, body: body === undefined ? undefined : JSON.stringify(body),
       signal: AbortSignal.timeout(unansweredAfter),
     }).catch((error) => {
-      throw new Error(`WebDriver ${method} ${path}: ${error.name === "TimeoutError" ? `no answer in ${unansweredAfter} ms` : error.message}`);
+      if (error.name === "TimeoutError") {
+        unanswered.push(`${request}: no answer in ${unansweredAfter} ms`);
+      }
+      throw new Error(`${request}: ${error.name === "TimeoutError" ? `no answer in ${unansweredAfter} ms` : error.message}`);
     });
     const { value } = await response.json();
     if (value && typeof value === "object" && value.error) {
@@ -119,7 +125,8 @@ class WebKitPage extends Page {
       : `const done = arguments[arguments.length - 1];
          Promise.resolve().then(() => (${fn})(arguments[0]))
            .then((value) => done({ ok: true, value: value === undefined ? null : value }), (e) => done({ thrown: String(e && e.stack || e) }));`;
-    const result = await this.session.send("POST", "/execute/async", { script, args: [arg === undefined ? null : arg] });
+    const result = await this.session.send("POST", "/execute/async", { script, args: [arg === undefined ? null : arg] },
+      ` running ${String(fn).replace(/\s+/g, " ").slice(0, 100)}`);
     if (result?.thrown) {
       throw new Error(`in the page: ${result.thrown}`);
     }
@@ -329,7 +336,7 @@ export async function launchWebKit(options) {
         return page;
       },
       async close() {
-        await fetch(`${base}/session/${value.sessionId}`, { method: "DELETE" }).catch(() => {});
+        await session.send("DELETE", "").catch(() => {});
         await stop();
       },
     };
