@@ -134,11 +134,19 @@ class WebKitPage extends Page {
   }
 
   // The window's outer size that gives the viewport `width` by `height`.
+  // A viewport read just after a resize has been seen still at its old
+  // size, and the outer size worked out from it was below zero, which
+  // WebKitWebDriver refuses: a window is never smaller than its viewport,
+  // and the next try reads the viewport again.
   async sizeWindow(width, height) {
-    const rect = await this.session.send("POST", "/window/rect", { width, height });
-    const inner = await this.session.send("POST", "/execute/sync", { script: "return [window.innerWidth, window.innerHeight];", args: [] });
-    if (inner[0] !== width || inner[1] !== height) {
-      await this.session.send("POST", "/window/rect", { width: rect.width + width - inner[0], height: rect.height + height - inner[1] });
+    let outer = { width, height };
+    for (let tries = 0; tries < 5; tries += 1) {
+      const rect = await this.session.send("POST", "/window/rect", outer);
+      const inner = await this.session.send("POST", "/execute/sync", { script: "return [window.innerWidth, window.innerHeight];", args: [] });
+      if (inner[0] === width && inner[1] === height) {
+        return;
+      }
+      outer = { width: Math.max(width, rect.width + width - inner[0]), height: Math.max(height, rect.height + height - inner[1]) };
     }
   }
 
