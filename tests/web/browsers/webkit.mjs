@@ -168,8 +168,15 @@ class WebKitPage extends Page {
     }
   }
 
+  // A script run while a Back from another document is under way has been
+  // left unanswered for good, about one run in four, and the address was
+  // what the history steps of Page polled: WebDriver's own address runs no
+  // script. (WebDriver's own Back is no use here: from a fragment that a
+  // script set, it went back two entries.) In a frame, whose address
+  // WebDriver does not give, the page is asked.
   async url() {
-    return this.evaluate(() => location.href);
+    await this.use();
+    return this.framed ? this.evaluate(() => location.href) : this.session.send("GET", "/url");
   }
 
   async reload() {
