@@ -39,9 +39,34 @@ const webDriverKeys = {
 // Classic WebDriver, as WebKitWebDriver speaks it. A request it leaves
 // unanswered well past the session's own script and page-load timeouts
 // fails and is kept in `unanswered`, named with what it ran, so that the
-// test fails even where a check gets past the error.
+// test fails even where a check gets past the error; and is said at once,
+// since a test whose time then runs out says nothing more.
 const unansweredAfter = 90000;
 export const unanswered = [];
+async function ask(base, method, path, body, what = "") {
+  const request = `WebDriver ${method} ${path}${what}`;
+  let value;
+  try {
+    const response = await fetch(`${base}${path}`, {
+      method, headers: { "content-type": "application/json" }, body: body === undefined ? undefined : JSON.stringify(body),
+      signal: AbortSignal.timeout(unansweredAfter),
+    });
+    ({ value } = await response.json());
+  } catch (error) {
+    if (error.name === "TimeoutError") {
+      const stall = `${request}: no answer in ${unansweredAfter} ms`;
+      unanswered.push(stall);
+      console.error(stall);
+      throw new Error(stall);
+    }
+    throw new Error(`${request}: ${error.message}`);
+  }
+  if (value && typeof value === "object" && value.error) {
+    throw new Error(`WebDriver ${path}: ${value.error}: ${value.message}`);
+  }
+  return value;
+}
+
 class WebDriverSession {
   constructor(base, id) {
     this.base = base;
@@ -49,22 +74,8 @@ class WebDriverSession {
   }
 
   // `what` names the request beyond its path: the function a script runs.
-  async send(method, path, body, what = "") {
-    const request = `WebDriver ${method} ${path}${what}`;
-    const response = await fetch(`${this.base}/session/${this.id}${path}`, {
-      method, headers: { "content-type": "application/json" }, body: body === undefined ? undefined : JSON.stringify(body),
-      signal: AbortSignal.timeout(unansweredAfter),
-    }).catch((error) => {
-      if (error.name === "TimeoutError") {
-        unanswered.push(`${request}: no answer in ${unansweredAfter} ms`);
-      }
-      throw new Error(`${request}: ${error.name === "TimeoutError" ? `no answer in ${unansweredAfter} ms` : error.message}`);
-    });
-    const { value } = await response.json();
-    if (value && typeof value === "object" && value.error) {
-      throw new Error(`WebDriver ${path}: ${value.error}: ${value.message}`);
-    }
-    return value;
+  send(method, path, body, what) {
+    return ask(`${this.base}/session/${this.id}`, method, path, body, what);
   }
 }
 
@@ -330,12 +341,9 @@ export async function launchWebKit(options) {
     if (options.javaScriptEnabled === false) {
       args.push("--enable-javascript=false");
     }
-    const response = await fetch(`${base}/session`, {
-      method: "POST", headers: { "content-type": "application/json" },
-      body: JSON.stringify({ capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary: findMiniBrowser(), args } } } }),
-    });
-    const { value } = await response.json();
-    if (!value.sessionId) {
+    const value = await ask(base, "POST", "/session",
+      { capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary: findMiniBrowser(), args } } } });
+    if (!value?.sessionId) {
       throw new Error(`no WebKit session: ${JSON.stringify(value)}`);
     }
     const session = new WebDriverSession(base, value.sessionId);
