@@ -1,50 +1,11 @@
-// Checks a finished release as its users and redistributors meet it, and
-// fails, naming every fault, unless:
-// - the release holds the files the README's download table names, and no
-//   others; every archive holds its program, built for the architecture its
-//   name promises, its manual, NEWS and its notices, and every licence text
-//   those notices cite, each runtime's copyright file named after its source
-//   package; each Debian package is of the architecture its README row
-//   names; the Windows zip holds only the program and texts named .txt, its
-//   own texts with Windows line ends; the source tarball is the commit's
-//   tree (or, built where there is no history, the unpacked tree it was
-//   built in);
-// - every download holds dvb-shift's LICENSE (LICENSE.txt in CR LF in the
-//   Windows zip; a Debian package's copyright file gives it as Expat, with
-//   its text, and says the program is linked statically), every NOTICES.txt
-//   gives it and reserves no rights, and the SBOM gives dvb-shift and its
-//   files MIT; a Linux tarball holds the user's README, not README.md; the
-//   Windows zip's manual and NEWS are written for Windows, every text in it
-//   ends its lines in CR LF, and every title's underline is as long as the
-//   title; the page's notice names no file or member of which its
-//   WebAssembly holds nothing, and none that it holds is left out;
-// - every archive lists its members sorted by name, so that its bytes do not
-//   depend on the order a file system gives, and every tar member belongs to
-//   root (0/0) whoever built it;
-// - the SBOM, dated at the release time, names each file with the SHA-256
-//   of its real bytes, and under each program the runtimes built into it,
-//   as dpkg knows them (the package's own version and architecture, the
-//   source of its code, also as its ancestor), at least those whose code
-//   the program's bytes show, each with the licence its notices give;
-//   every component has its dependencies, none where it has none;
-// - the notices of each download, and the Debian package's Built-Using,
-//   name those same runtimes; SHA256SUMS matches the files;
-// - the build record names, at their installed versions, the runtimes, the
-//   package of each compiler and linker the builds used (as their CMake
-//   files say) and of the tools that packed the archives, and the version
-//   of Node.js; and every package it names is installed at that version.
-// What each runtime is, and what in a program's bytes shows its code, it
-// reads from runtimes.json beside it. Archives, programs' headers and what
-// dpkg knows it has read by Debian's tools, in debian_tools.mjs (tar,
-// zipinfo and unzip, binutils' readelf and objdump, dpkg-query); the page's
-// WebAssembly it reads with binaryen's wasm-dis and llvm-nm, and it asks
-// dpkg-deb and git; beyond those, only Node's own modules.
+// Reads a finished release back as its users and redistributors meet it,
+// and fails, naming every fault, where it breaks what
+// packaging/release/README.md says the check promises.
 //
 //   node packaging/release/check.mjs [DIST_DIR [SOURCE_DIR]]
 //
 // SOURCE_DIR (default: the current folder) is the tree the release was
-// built from: its README.md, CMakeLists.txt, LICENSE, git history and the
-// build/ folders the release's builds left. DIST_DIR defaults to its dist/.
+// built from, with its build/ folders; DIST_DIR defaults to its dist/.
 import { createHash } from 'node:crypto';
 import { existsSync, readdirSync, readFileSync, realpathSync } from 'node:fs';
 import { basename, join, relative, resolve } from 'node:path';
@@ -89,8 +50,13 @@ function readArchive(name) {
 // The ELF machine that each architecture's name stands for, Debian's and
 // the tarballs' names alike, as readelf names it.
 const elfMachines = { amd64: 'Advanced Micro Devices X86-64', x86_64: 'Advanced Micro Devices X86-64',
-  arm64: 'AArch64', aarch64: 'AArch64', armhf: 'ARM', armel: 'ARM', armv6: 'ARM', i386: 'Intel 80386',
+  arm64: 'AArch64', aarch64: 'AArch64', armhf: 'ARM', armel: 'ARM', armv5te: 'ARM', i386: 'Intel 80386',
   i686: 'Intel 80386' };
+
+// Each Windows zip's program, by the format objdump names it with, and the
+// build it comes from.
+const peFormats = { 'windows-x86_64': { format: 'pei-x86-64', what: 'an x86-64', build: 'windows' },
+  'windows-i686': { format: 'pei-i386', what: 'a 32-bit x86', build: 'windows-i686' } };
 
 // The runtimes whose code the bytes show.
 const runtimesShownBy = (bytes) => runtimeFamilies.filter((family) => family.shownBy.some((text) => bytes.includes(text)));
@@ -210,9 +176,9 @@ function checkManual(name, manual) {
 // linked from.
 function checkProgram(name, program, arch) {
   const headers = programHeaders(program);
-  if (arch === 'windows-x86_64') {
-    if (headers.format !== 'pei-x86-64') {
-      faultIn(name, `${program.path} is not an x86-64 Windows program`);
+  if (arch in peFormats) {
+    if (headers.format !== peFormats[arch].format) {
+      faultIn(name, `${program.path} is not ${peFormats[arch].what} Windows program`);
     }
   } else if (!(arch in elfMachines)) {
     faultIn(name, `is named for the architecture ${arch}, which no download is built for`);
@@ -220,6 +186,10 @@ function checkProgram(name, program, arch) {
     faultIn(name, `${program.path} is built for ELF machine ${headers.machine ?? 'none'}, not for ${arch} (${elfMachines[arch]})`);
   } else if (headers.interpreted) {
     faultIn(name, `${program.path} is not linked statically`);
+  } else if (elfMachines[arch] === 'ARM' && headers.armArch !== 'v5TE') {
+    // Every 32-bit ARM download holds the one program, which must run on
+    // Debian armel's oldest core, an ARM926: ARMv5TE, as readelf names it.
+    faultIn(name, `${program.path} is built for ARM ${headers.armArch ?? 'of no named architecture'}, not for ARMv5TE (v5TE), which Debian's armel is`);
   }
   if ((program.mode & 0o111) !== 0o111) {
     faultIn(name, `${program.path} is not executable (mode ${program.mode.toString(8)})`);
@@ -581,7 +551,7 @@ const archiveKinds = [
     program: 'usr/bin/dvb-shift', manual: 'usr/share/man/man1/dvb-shift.1.gz',
     texts: { 'usr/share/doc/dvb-shift/changelog.gz': 'changelog' },
     notices: checkDebianCopyright, check: checkControlFields },
-  { kind: 'Windows zip', pattern: named('dvb-shift-VERSION-(?<arch>windows-x86_64)\\.zip'), program: 'dvb-shift.exe',
+  { kind: 'Windows zip', pattern: named('dvb-shift-VERSION-(?<arch>windows-(?:x86_64|i686))\\.zip'), program: 'dvb-shift.exe',
     texts: { 'README.txt': 'README.txt', 'NEWS.txt': 'NEWS.txt', 'dvb-shift.txt': 'manual' },
     licence: 'LICENSE.txt', windows: true, notices: checkNotices, check: checkWindowsTexts },
   { kind: 'web zip', pattern: named('dvb-shift-VERSION-web\\.zip'), page: 'index.html', texts: { NEWS: 'NEWS' },
@@ -849,7 +819,8 @@ function checkCLibraryNamed(name, { shown, notices }) {
 function buildsOf(names) {
   return names.map((name) => {
     const linux = /-linux-([a-z0-9_]+)\.tar\.gz$/.exec(name);
-    return linux ? `linux-${linux[1]}` : name.endsWith('-windows-x86_64.zip') ? 'windows' :
+    const windows = /-(windows-[a-z0-9_]+)\.zip$/.exec(name);
+    return linux ? `linux-${linux[1]}` : windows ? peFormats[windows[1]]?.build :
       name.endsWith('-web.zip') ? 'web' : null;
   }).filter(Boolean);
 }
