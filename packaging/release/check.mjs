@@ -70,16 +70,16 @@ const gitBlob = (bytes) => createHash('sha1').update(`blob ${bytes.length}\0`).u
 // what its program is built for, as binutils reads its headers.
 
 // A download's members, by what the file is.
-function readArchive(name) {
+async function readArchive(name) {
   const file = join(dist, name);
   try {
     if (name.endsWith('.deb')) {
-      return readTar('-', run('dpkg-deb', ['--fsys-tarfile', file], { stdio: 'pipe' }));
+      return await readTar(run('dpkg-deb', ['--fsys-tarfile', file], { stdio: 'pipe' }));
     }
     if (name.endsWith('.tar.gz')) {
-      return readTar(file);
+      return await readTar(readFileSync(file));
     }
-    return name.endsWith('.zip') ? readZip(file) : null;
+    return name.endsWith('.zip') ? await readZip(readFileSync(file)) : null;
   } catch (error) {
     faultIn(name, `cannot be read: ${(error.stderr?.toString().trim() || error.message).split('\n')[0]}`);
     return null;
@@ -928,7 +928,7 @@ function checkBuildRecord(runtimes) {
 checkOffered();
 const downloads = new Map();
 for (const name of artifactNames) {
-  const members = readArchive(name);
+  const members = await readArchive(name);
   if (members) {
     downloads.set(name, checkDownload(name, members));
   }
