@@ -12,8 +12,8 @@
 // every build's compiler. With --through-dist the clean release and a broken
 // one are checked by `packaging/release/dist check`, which must end as the check does.
 import { execFile, execFileSync } from 'node:child_process';
-import { createHash } from 'node:crypto';
-import { mkdirSync, readFileSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
+import { chownSync, mkdirSync, readFileSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import { promisify } from 'node:util';
 import { gzipSync } from 'node:zlib';
@@ -63,152 +63,42 @@ if (unheld.length > 0 || !runtime) {
   console.log(`skipped: no Debian package holds ${[...unheld, ...(runtime ? [] : ['libc6-dev'])].join(', ')} here`);
   process.exit(0);
 }
-// The check reads the zips with unzip and the programs with binutils.
-const unread = ['zipinfo', 'unzip', 'readelf'].filter((program) => !onPath(program));
-if (unread.length > 0) {
-  console.log(`skipped: the check reads the release with ${unread.join(', ')}, not installed here`);
+// The check reads the programs with binutils and the archives with node-tar
+// and yauzl, pinned in its sbom/ folder; the test packs them with zip,
+// fakeroot and dpkg-deb.
+const uninstalled = ['readelf', 'zip', 'fakeroot', 'dpkg-deb', 'sha256sum'].filter((program) => !onPath(program));
+const pinnedPackages = createRequire(join(sourceDir, 'packaging/release/sbom/package.json'));
+for (const name of ['tar', 'yauzl']) {
+  try {
+    pinnedPackages.resolve(name);
+  } catch {
+    uninstalled.push(`${name} (npm ci --prefix packaging/release/sbom)`);
+  }
+}
+if (uninstalled.length > 0) {
+  console.log(`skipped: the check's release is made and read with ${uninstalled.join(', ')}, not installed here`);
   process.exit(0);
 }
 const pinned = new Map([runtime, facts('linux-libc-dev'),
   ...Object.values(toolFiles).map((file) => facts(packageOf(file)))].filter(Boolean).map((entry) => [entry.name, entry]));
 const sourcePin = `${runtime.source} (= ${runtime.sourceVersion})`;
 
-// ---- Archives, written as packaging/release/dist's tools write them.
+// ---- Archives, packed by Debian's tools as packaging/release/dist packs
+// them: each tarball and zip through dist's own archive function, the
+// Debian package by dpkg-deb. A case that breaks how an archive is packed
+// gives its own commands instead, run in the folder that holds the archive's.
 
-// A folder's entries by their names' bytes, each folder's contents right
-// after it, as tar --sort=name lists them.
-const byComponents = (a, b) => {
-  const [left, right] = [a.path.split('/'), b.path.split('/')];
-  for (let index = 0; index < Math.min(left.length, right.length); index += 1) {
-    const order = Buffer.compare(Buffer.from(left[index]), Buffer.from(right[index]));
-    if (order !== 0) {
-      return order;
-    }
-  }
-  return left.length - right.length;
-};
-const byPath = (a, b) => Buffer.compare(Buffer.from(a.path), Buffer.from(b.path));
-
-// Members { path, bytes, mode, owner } of a folder's files, each folder
-// listed too; a program's mode is 755.
-function folder(top, files, programs = []) {
-  const members = new Map([[top, { path: top, dir: true }]]);
+const distScript = join(sourceDir, 'packaging/release/dist');
+const releaseTime = { ...process.env, SOURCE_DATE_EPOCH: String(epoch) };
+const shell = (folder, script, out) => execFileSync('sh', ['-c', script, 'pack', out], { cwd: folder, env: releaseTime });
+const distArchive = (folder, name, out, programs) =>
+  execFileSync('bash', [distScript, 'archive', folder, name, out, ...programs.map((path) => join(folder, name, path))],
+    { env: releaseTime, stdio: ['ignore', 'ignore', 'pipe'] });
+function writeFolder(folder, files, programs = []) {
   for (const [path, bytes] of Object.entries(files)) {
-    const parts = `${top}/${path}`.split('/');
-    for (let depth = 2; depth < parts.length; depth += 1) {
-      const folderPath = parts.slice(0, depth).join('/');
-      members.set(folderPath, { path: folderPath, dir: true });
-    }
-    members.set(`${top}/${path}`, { path: `${top}/${path}`, bytes: Buffer.from(bytes),
-      mode: programs.includes(path) ? 0o755 : 0o644 });
+    mkdirSync(dirname(join(folder, path)), { recursive: true });
+    writeFileSync(join(folder, path), bytes, { mode: programs.includes(path) ? 0o755 : 0o644 });
   }
-  return [...members.values()].sort(byComponents);
-}
-
-function tar(members) {
-  const blocks = [];
-  for (const entry of members) {
-    const header = Buffer.alloc(512);
-    const field = (at, length, value) => header.write(value, at, length, 'latin1');
-    const octal = (at, length, value) => field(at, length, `${value.toString(8).padStart(length - 1, '0')}\0`);
-    const [uid, gid] = (entry.owner ?? '0/0').split('/').map(Number);
-    field(0, 100, entry.dir ? `${entry.path}/` : entry.path);
-    octal(100, 8, entry.dir ? 0o755 : entry.mode);
-    octal(108, 8, uid);
-    octal(116, 8, gid);
-    octal(124, 12, entry.dir ? 0 : entry.bytes.length);
-    octal(136, 12, epoch);
-    field(148, 8, '        ');
-    field(156, 1, entry.dir ? '5' : '0');
-    field(257, 8, 'ustar  \0');
-    field(265, 32, 'root');
-    field(297, 32, 'root');
-    field(148, 8, `${header.reduce((sum, byte) => sum + byte, 0).toString(8).padStart(6, '0')}\0 `);
-    blocks.push(header);
-    if (!entry.dir) {
-      blocks.push(entry.bytes, Buffer.alloc((512 - (entry.bytes.length % 512)) % 512));
-    }
-  }
-  return Buffer.concat([...blocks, Buffer.alloc(1024)]);
-}
-
-const crcTable = Array.from({ length: 256 }, (_, byte) => {
-  let value = byte;
-  for (let bit = 0; bit < 8; bit += 1) {
-    value = value & 1 ? 0xedb88320 ^ (value >>> 1) : value >>> 1;
-  }
-  return value >>> 0;
-});
-const crc32 = (bytes) => (bytes.reduce((crc, byte) => crcTable[(crc ^ byte) & 0xff] ^ (crc >>> 8), 0xffffffff) ^ 0xffffffff) >>> 0;
-
-// Stored entries, each with its Unix mode and owner, as zip -D writes them
-// from a sorted list.
-function zip(members) {
-  const locals = [];
-  const centrals = [];
-  let offset = 0;
-  for (const entry of members) {
-    const name = Buffer.from(entry.dir ? `${entry.path}/` : entry.path);
-    const bytes = entry.dir ? Buffer.alloc(0) : entry.bytes;
-    // The owner as zip writes it from a file's: its Unix UID/GID field.
-    const [uid, gid] = (entry.owner ?? '0/0').split('/').map(Number);
-    const owner = Buffer.alloc(15);
-    owner.writeUInt16LE(0x7875, 0);
-    owner.writeUInt16LE(11, 2);
-    owner[4] = 1;
-    owner[5] = 4;
-    owner.writeUInt32LE(uid, 6);
-    owner[10] = 4;
-    owner.writeUInt32LE(gid, 11);
-    const local = Buffer.alloc(30);
-    local.writeUInt32LE(0x04034b50, 0);
-    local.writeUInt16LE(10, 4);
-    local.writeUInt32LE(crc32(bytes), 14);
-    local.writeUInt32LE(bytes.length, 18);
-    local.writeUInt32LE(bytes.length, 22);
-    local.writeUInt16LE(name.length, 26);
-    local.writeUInt16LE(owner.length, 28);
-    const central = Buffer.alloc(46);
-    central.writeUInt32LE(0x02014b50, 0);
-    central.writeUInt16LE(0x031e, 4);
-    central.writeUInt16LE(10, 6);
-    central.writeUInt32LE(crc32(bytes), 16);
-    central.writeUInt32LE(bytes.length, 20);
-    central.writeUInt32LE(bytes.length, 24);
-    central.writeUInt16LE(name.length, 28);
-    central.writeUInt16LE(owner.length, 30);
-    central.writeUInt32LE((((entry.dir ? 0o40755 : 0o100000 | entry.mode) << 16) | (entry.dir ? 0x10 : 0)) >>> 0, 38);
-    central.writeUInt32LE(offset, 42);
-    locals.push(local, name, owner, bytes);
-    centrals.push(central, name, owner);
-    offset += 30 + name.length + owner.length + bytes.length;
-  }
-  const directory = Buffer.concat(centrals);
-  const end = Buffer.alloc(22);
-  end.writeUInt32LE(0x06054b50, 0);
-  end.writeUInt16LE(members.length, 8);
-  end.writeUInt16LE(members.length, 10);
-  end.writeUInt32LE(directory.length, 12);
-  end.writeUInt32LE(offset, 16);
-  return Buffer.concat([...locals, directory, end]);
-}
-
-// A Debian package: ar of debian-binary, control.tar.gz and data.tar.gz,
-// each tar's members under ./ as dpkg-deb writes them.
-function deb(control, data) {
-  const underDot = (members) => [{ path: '.', dir: true },
-    ...members.map((entry) => ({ ...entry, path: `./${entry.path}` }))];
-  const controlText = `${Object.entries(control).map(([key, value]) => `${key}: ${value}`).join('\n')}\n`;
-  const parts = [['debian-binary', Buffer.from('2.0\n')],
-    ['control.tar.gz', gzipSync(tar(underDot([{ path: 'control', bytes: Buffer.from(controlText), mode: 0o644 }])))],
-    ['data.tar.gz', gzipSync(tar(underDot(data)))]];
-  const chunks = [Buffer.from('!<arch>\n')];
-  for (const [name, bytes] of parts) {
-    const header = [name.padEnd(16), String(epoch).padEnd(12), '0'.padEnd(6), '0'.padEnd(6), '100644'.padEnd(8),
-      String(bytes.length).padEnd(10), '`\n'].join('');
-    chunks.push(Buffer.from(header, 'latin1'), bytes, Buffer.alloc(bytes.length % 2, '\n'));
-  }
-  return Buffer.concat(chunks);
 }
 
 // ---- The programs: just the headers by which the check knows a machine.
@@ -298,12 +188,16 @@ function cleanRelease() {
     // The source tarball's files, but as git archive writes them in.
     sourceTarball: (commit) => ({ ...source, 'packaging/release-commit': `${commit}\n`, 'packaging/release-epoch': `${epoch}\n` }),
     buildRecord: new Map([...pinned.values()].map((entry) => [entry.name, entry.version])),
-    // Members of each archive after they are listed, and the SBOM after it
-    // is written, as a faulty writer might leave them.
-    members: (name, members) => members,
+    // Each archive's programs, by their paths in it; the commands of an
+    // archive packed otherwise than by dist, by its file's name; and the
+    // SBOM after it is written, as a faulty writer might leave them.
+    programs: { tarball: ['dvb-shift'], windows: ['dvb-shift.exe'], deb: ['usr/bin/dvb-shift'] },
+    packs: {},
     sbom: (bom) => bom,
     // SHA256SUMS's lines after they are written.
     sums: (lines) => lines,
+    // No page: a case adds one.
+    web: null,
   };
 }
 
@@ -311,6 +205,7 @@ const tarballName = `dvb-shift-${version}-linux-x86_64`;
 const windowsName = `dvb-shift-${version}-windows-x86_64`;
 const sourceName = `dvb-shift-${version}`;
 const debName = `dvb-shift_${version}_amd64.deb`;
+const webName = `dvb-shift-${version}-web`;
 
 // Writes the release into WORK/source/dist, the source tree a git clone
 // with the builds' compiler records.
@@ -334,33 +229,48 @@ function writeRelease(root, release) {
   for (const build of ['linux-x86_64', 'windows']) {
     put(join(tree, 'build', build, 'CMakeFiles', '3.25.1', 'CMakeCXXCompiler.cmake'), `set(CMAKE_CXX_COMPILER "${compiler}")\n`);
   }
-  const artifacts = {
-    [`${tarballName}.tar.gz`]: gzipSync(tar(release.members(tarballName,
-      folder(tarballName, release.tarball, ['dvb-shift'])))),
-    [debName]: deb(release.deb.control, release.members(debName,
-      folder('usr', Object.fromEntries(Object.entries(release.deb.files).map(([path, bytes]) => [path.slice(4), bytes])),
-        ['bin/dvb-shift']))),
-    [`${windowsName}.zip`]: zip(release.members(windowsName,
-      folder(windowsName, release.windows, ['dvb-shift.exe']).sort(byPath))),
-    [`${sourceName}.tar.gz`]: gzipSync(tar(release.members(sourceName, folder(sourceName, release.sourceTarball(commit))))),
+  const stage = join(root, 'stage');
+  const pack = (name, file, files, programs) => {
+    writeFolder(join(stage, name), files, programs);
+    const out = join(dist, file);
+    mkdirSync(dist, { recursive: true });
+    if (release.packs[file]) {
+      shell(stage, release.packs[file](name, out), out);
+    } else {
+      distArchive(stage, name, out, programs);
+    }
   };
-  for (const [name, bytes] of Object.entries(artifacts)) {
-    put(join(dist, name), bytes);
+  pack(tarballName, `${tarballName}.tar.gz`, release.tarball, release.programs.tarball);
+  pack(windowsName, `${windowsName}.zip`, release.windows, release.programs.windows);
+  pack(sourceName, `${sourceName}.tar.gz`, release.sourceTarball(commit), []);
+  const debStage = join(stage, 'deb');
+  writeFolder(debStage, { ...release.deb.files, 'DEBIAN/control': Object.entries(release.deb.control)
+    .map(([key, value]) => `${key}: ${value}\n`).join('') }, release.programs.deb);
+  execFileSync('dpkg-deb', ['--root-owner-group', '-Zgzip', '--build', debStage, join(dist, debName)],
+    { env: releaseTime, stdio: ['ignore', 'ignore', 'pipe'] });
+  const artifacts = [`${tarballName}.tar.gz`, debName, `${windowsName}.zip`, `${sourceName}.tar.gz`];
+  // The page's zip, where a case adds one, with what its build left.
+  if (release.web) {
+    pack(webName, `${webName}.zip`, release.web.files, []);
+    for (const [path, bytes] of Object.entries(release.web.build)) {
+      put(join(tree, 'build/web', path), bytes);
+    }
+    artifacts.push(`${webName}.zip`);
   }
   // The SBOM by the release's own writer, from each build's runtimes.
   const runtimes = `${runtime.name} ${runtime.version} ${runtime.source} ${runtime.sourceVersion} ${runtime.architecture}` +
     ` ${runtime.source}=${runtime.sourceVersion} libc.a\n`;
   put(join(root, 'runtime-packages.txt'), runtimes);
   const bom = text(process.execPath, [join(sourceDir, 'packaging/release/sbom/sbom.mjs'), version, String(epoch), commit,
-    ...Object.keys(artifacts).map((name) => (name === `${sourceName}.tar.gz` ? join(dist, name) : `${join(dist, name)}=${root}`))]);
+    ...artifacts.map((name) => (name === `${sourceName}.tar.gz` ? join(dist, name) : `${join(dist, name)}=${root}`))]);
   put(join(dist, `${sourceName}.cdx.json`), `${JSON.stringify(release.sbom(JSON.parse(bom)), null, 2)}\n`);
-  const sums = [...Object.keys(artifacts), `${sourceName}.cdx.json`].sort()
-    .map((name) => `${createHash('sha256').update(readFileSync(join(dist, name))).digest('hex')}  ${name}\n`);
-  put(join(dist, 'SHA256SUMS'), release.sums(sums).join(''));
   put(join(dist, `${sourceName}.buildinfo`), ['Format: dvb-shift build record 1', 'Source: dvb-shift', `Version: ${version}`,
     `Commit: ${commit}`, `Source-Date-Epoch: ${epoch}`, `Build-Architecture: ${runtime.architecture}`,
     `Node-Version: ${process.versions.node}`, 'Toolchain-Packages:',
     ...[...release.buildRecord].sort().map(([name, pinnedVersion]) => ` ${name} (= ${pinnedVersion})`), ''].join('\n'));
+  const sums = execFileSync('sha256sum', ['--', ...[...artifacts, `${sourceName}.cdx.json`].sort()], { cwd: dist, encoding: 'utf8' })
+    .split(/(?<=\n)/);
+  put(join(dist, 'SHA256SUMS'), release.sums(sums, dist).join(''));
   return { dist, tree };
 }
 
@@ -378,7 +288,8 @@ const cases = [
     says: `dist: dvb-shift_${version}_arm64.deb, which the README offers, is missing` },
   { fault: "the x86-64 tarball's members in reverse order",
     breaks: (release) => {
-      release.members = (name, members) => (name === tarballName ? members.reverse() : members);
+      release.packs[`${tarballName}.tar.gz`] = (name, out) => `find ${name} | sort -r |
+        tar --create --format=gnu --no-recursion --owner=0 --group=0 --numeric-owner --files-from=- | gzip -n >${out}`;
     },
     says: `dist/${tarballName}.tar.gz: members not sorted by name` },
   { fault: "the Windows zip's NEWS.txt with Unix line ends",
@@ -417,14 +328,16 @@ const cases = [
     says: `dist/${sourceName}.tar.gz: lacks NEWS, which the commit holds` },
   { fault: "the x86-64 tarball's members owned by the user who built it",
     breaks: (release) => {
-      release.members = (name, members) => (name === tarballName ? members.map((entry) => ({ ...entry, owner: '1000/1000' })) : members);
+      release.packs[`${tarballName}.tar.gz`] = (name, out) => `fakeroot sh -c 'chown -R 1000:1000 ${name} &&
+        tar --create --format=gnu --sort=name --numeric-owner ${name}' | gzip -n >${out}`;
     },
     says: `dist/${tarballName}.tar.gz: ${tarballName} belongs to 1000/1000, not to root (0/0)` },
   { fault: "the Windows zip's entries owned by the user who built it, as zip writes them from a stage not packed under fakeroot",
     breaks: (release) => {
-      release.members = (name, members) => (name === windowsName ? members.map((entry) => ({ ...entry, owner: '1000/1000' })) : members);
+      release.packs[`${windowsName}.zip`] = (name, out) => `fakeroot sh -c 'chown -R 1000:1000 ${name} &&
+        find ${name} | sort | zip -D -9 -q ${out} -@'`;
     },
-    says: `dist/${windowsName}.zip: ${windowsName} belongs to 1000/1000, not to root (0/0)` },
+    says: `dist/${windowsName}.zip: ${windowsName}/LICENSE.txt belongs to 1000/1000, not to root (0/0)` },
   { fault: 'the build record without zip, which packs the Windows and web zips',
     breaks: (release) => {
       release.buildRecord.delete(packageOf(toolFiles.zip));
@@ -483,8 +396,8 @@ const cases = [
     says: `dist/${windowsName}.zip: ${windowsName}/NEWS is not named .txt` },
   { fault: 'the x86-64 tarball with a file beside its folder',
     breaks: (release) => {
-      release.members = (name, members) => (name === tarballName
-        ? [{ path: 'LICENSE', bytes: Buffer.from(release.tarball.LICENSE), mode: 0o644 }, ...members] : members);
+      release.packs[`${tarballName}.tar.gz`] = (name, out) => `cp ${name}/LICENSE LICENSE &&
+        tar --create --format=gnu --sort=name --owner=0 --group=0 --numeric-owner LICENSE ${name} | gzip -n >${out}`;
     },
     says: `dist/${tarballName}.tar.gz: LICENSE lies outside its folder ${tarballName}/` },
   { fault: "the x86-64 tarball's program built for 64-bit ARM",
@@ -524,6 +437,10 @@ const through = throughDist
 const chosen = throughDist ? cases.slice(0, 2) : cases;
 rmSync(workDir, { recursive: true, force: true });
 const outcomes = await Promise.all(chosen.map(async (entry, index) => {
+  const missing = (entry.needs ?? []).filter((program) => !onPath(program));
+  if (missing.length > 0) {
+    return { entry, skipped: `needs ${missing.join(', ')}, not installed here` };
+  }
   const release = cleanRelease();
   entry.breaks?.(release);
   const { dist, tree } = writeRelease(join(workDir, String(index)), release);
@@ -537,7 +454,12 @@ const outcomes = await Promise.all(chosen.map(async (entry, index) => {
 }));
 
 let failed = 0;
-for (const { entry, status, output } of outcomes) {
+let checked = outcomes.length;
+for (const { entry, status, output, skipped } of outcomes) {
+  if (skipped) {
+    console.log(`skip ${entry.fault}: ${skipped}`);
+    continue;
+  }
   const lines = output.split('\n');
   let problem = null;
   if (!entry.says) {
@@ -560,5 +482,28 @@ for (const { entry, status, output } of outcomes) {
     console.log(output.replace(/^/gm, '     | '));
   }
 }
-console.log(`${outcomes.length - failed} of ${outcomes.length} as expected`);
+
+// dist's archives are the same bytes whoever packs them: the clean
+// release's tarball and Windows zip, packed again by nobody from a copy of
+// their folders that nobody owns, as a builder who is not root would.
+const nobody = 65534;
+if (!throughDist && process.getuid?.() === 0 && onPath('setpriv')) {
+  const root = join(workDir, '0');
+  const asNobody = join(workDir, 'as-nobody');
+  mkdirSync(asNobody);
+  chownSync(asNobody, nobody, nobody);
+  const runAsNobody = (program, args) => execFileSync('setpriv', [`--reuid=${nobody}`, `--regid=${nobody}`, '--clear-groups',
+    program, ...args], { env: { ...releaseTime, HOME: asNobody }, stdio: ['ignore', 'ignore', 'pipe'] });
+  for (const [name, file, programs] of [[tarballName, `${tarballName}.tar.gz`, ['dvb-shift']],
+    [windowsName, `${windowsName}.zip`, ['dvb-shift.exe']]]) {
+    runAsNobody('cp', ['-R', join(root, 'stage', name), asNobody]);
+    runAsNobody('bash', [distScript, 'archive', asNobody, name, join(asNobody, file),
+      ...programs.map((path) => join(asNobody, name, path))]);
+    const same = readFileSync(join(asNobody, file)).equals(readFileSync(join(root, 'source/dist', file)));
+    console.log(`${same ? 'ok  ' : 'FAIL'} ${file} packed by nobody${same ? '' : ': its bytes differ from those root packed'}`);
+    failed += same ? 0 : 1;
+    checked += 1;
+  }
+}
+console.log(`${checked - failed} of ${checked} as expected`);
 process.exit(failed > 0 ? 1 : 0);
