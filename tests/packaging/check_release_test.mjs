@@ -274,6 +274,34 @@ function writeRelease(root, release) {
   return { dist, tree };
 }
 
+// ---- The page, where a case adds one: a WebAssembly module that holds one
+// function, held, of the two that the archive its link loaded defines, and
+// a notice that names the archive's members given.
+
+const pageTools = ['clang', 'llvm-ar', 'wasm-as', 'wasm-dis'];
+function page(release, noticed) {
+  const folder = join(workDir, 'page-runtime');
+  const archive = join(folder, 'libpage.a');
+  mkdirSync(folder, { recursive: true });
+  for (const [member, value] of [['held', 1], ['dropped', 2]]) {
+    execFileSync('clang', ['--target=wasm32', '-O1', '-c', '-x', 'c', '-', '-o', join(folder, `${member}.o`)],
+      { input: `int ${member}(void) { return ${value}; }\n` });
+  }
+  execFileSync('llvm-ar', ['rcs', archive, join(folder, 'held.o'), join(folder, 'dropped.o')]);
+  const module = execFileSync('wasm-as', ['-', '-o', '-'], { input: '(module (func $held (export "held") (result i32) (i32.const 1)))\n' });
+  release.source['README.md'] = release.source['README.md']
+    .replace('| to build it yourself', '| a web browser | `dvb-shift-VERSION-web.zip` |\n| to build it yourself');
+  const notices = release.tarball['NOTICES.txt'] +
+    `\nThe page's runtime, built in:\n      libpage.a: ${noticed.join(', ')}\n`;
+  release.web = {
+    files: { 'index.html': `<!doctype html>\n<script>const core = "${module.toString('base64')}";</script>\n`,
+      NEWS: release.tarball.NEWS, LICENSE: release.tarball.LICENSE, 'NOTICES.txt': notices,
+      ...Object.fromEntries(Object.entries(release.tarball).filter(([path]) => path.startsWith('notices/'))) },
+    build: { 'web/dvb-shift-page-core.wasm': module, 'web/dvb-shift-page-core.wasm.symbols': '0:held\n',
+      'dvb-shift-page-core.map': `${archive}(held.o)\n${archive}(dropped.o)\n` },
+  };
+}
+
 // ---- Each fault, the one way it breaks the clean release, and what the
 // check must then say.
 
@@ -423,6 +451,58 @@ const cases = [
       };
     },
     says: `dist/${sourceName}.cdx.json: gives the release as version 3.4.4, not ${version}` },
+  { fault: "the x86-64 tarball's members root's but of the builder's group, packed by tar without --group=0",
+    breaks: (release) => {
+      release.packs[`${tarballName}.tar.gz`] = (name, out) => `fakeroot sh -c 'chown -R 0:1000 ${name} &&
+        tar --create --format=gnu --sort=name --owner=0 --numeric-owner ${name}' | gzip -n >${out}`;
+    },
+    says: `dist/${tarballName}.tar.gz: ${tarballName} belongs to 0/1000, not to root (0/0)` },
+  { fault: "the x86-64 tarball's program without its execute bits",
+    breaks: (release) => {
+      release.programs.tarball = [];
+    },
+    says: `dist/${tarballName}.tar.gz: ${tarballName}/dvb-shift is not executable (mode 644)` },
+  { fault: "the x86-64 tarball's NOTICES.txt reserving all rights",
+    breaks: (release) => {
+      release.tarball['NOTICES.txt'] += 'All rights reserved.\n';
+    },
+    says: `dist/${tarballName}.tar.gz: ${tarballName}/NOTICES.txt reserves all rights` },
+  ...[['README', 'tarball', tarballName, `dvb-shift ${version}`], ['dvb-shift.txt', 'windows', windowsName, 'dvb-shift']]
+    .map(([file, archive, top, title]) => ({ fault: `${top}/${file}'s title underlined one character short`,
+      breaks: (release) => {
+        release[archive][file] = release[archive][file].toString('latin1')
+          .replace(`${title}\r\n${'='.repeat(title.length)}`, `${title}\r\n${'='.repeat(title.length - 1)}`)
+          .replace(`${title}\n${'='.repeat(title.length)}`, `${title}\n${'='.repeat(title.length - 1)}`);
+      },
+      says: `dist/${top}.${archive === 'windows' ? 'zip' : 'tar.gz'}: ${top}/${file}: the underline of "${title}" ` +
+        `is ${title.length - 1} characters, the title ${title.length}` })),
+  { fault: "the page's notice naming an archive member of which its WebAssembly holds nothing",
+    breaks: (release) => {
+      page(release, ['held.o', 'dropped.o']);
+    },
+    needs: pageTools,
+    says: `dist/${webName}.zip: its NOTICES.txt names libpage.a(dropped.o), of which the page's WebAssembly holds nothing` },
+  { fault: 'the SBOM dated a second after the release',
+    breaks: (release) => {
+      release.sbom = (bom) => {
+        bom.metadata.timestamp = new Date((epoch + 1) * 1000).toISOString().replace(/\.000Z$/, 'Z');
+        return bom;
+      };
+    },
+    says: `dist/${sourceName}.cdx.json: is dated ${new Date((epoch + 1) * 1000).toISOString().replace(/\.000Z$/, 'Z')}, ` +
+      `the release time ${new Date(epoch * 1000).toISOString().replace(/\.000Z$/, 'Z')}` },
+  { fault: "the x86-64 tarball's program linked with musl, its notices naming glibc",
+    breaks: (release) => {
+      // What musl's strerror holds, as the real program does.
+      release.tarball['dvb-shift'] = Buffer.concat([elfProgram(62), Buffer.from('No error information\0')]);
+    },
+    says: `dist/${tarballName}.tar.gz: its program is linked with musl, but its notices name glibc` },
+  { fault: "the Windows zip's program holding the mingw-w64 runtime, which its SBOM does not list",
+    breaks: (release) => {
+      // What mingw-w64's runtime holds, as the real exe does.
+      release.windows['dvb-shift.exe'] = Buffer.concat([peProgram(0x8664), Buffer.from('Mingw-w64 runtime failure:\n\0')]);
+    },
+    says: `dist/${sourceName}.cdx.json: lists under ${windowsName}.zip no package of the mingw-w64 runtime, whose code its program holds` },
 ];
 
 // ---- Each case written and checked, all at once.
