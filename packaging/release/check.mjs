@@ -46,6 +46,7 @@
 // built from: its README.md, CMakeLists.txt, LICENSE, git history and the
 // build/ folders the release's builds left. DIST_DIR defaults to its dist/.
 import { createHash } from 'node:crypto';
+import { spawnSync } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync, realpathSync } from 'node:fs';
 import { basename, join, relative, resolve } from 'node:path';
 import { gunzipSync } from 'node:zlib';
@@ -625,17 +626,33 @@ function checkDownload(name, members) {
 
 // ---- SHA256SUMS and the SBOM, against the files' real bytes.
 
-function checkSums(hashes) {
+// SHA256SUMS lists every download and the SBOM, each with its bytes' hash
+// as sha256sum --check finds it, and not the build record, which tells of
+// the machine that built them: a second build elsewhere must give the same
+// SHA256SUMS.
+function checkSums() {
   if (!files.includes('SHA256SUMS')) {
     return;
   }
-  const listed = new Map(readFileSync(join(dist, 'SHA256SUMS'), 'utf8').split('\n').filter(Boolean)
-    .map((line) => line.split(/ [ *]/).reverse()));
-  for (const [name, hash] of hashes) {
-    // The build record tells of the machine as well: it may stand apart.
-    if (listed.get(name) !== hash && !(name === buildRecordName && !listed.has(name))) {
-      faultIn('SHA256SUMS', `gives ${name} as ${listed.get(name) ?? 'nothing'}, its bytes hash to ${hash}`);
+  const listedNames = readFileSync(join(dist, 'SHA256SUMS'), 'utf8').split('\n').filter(Boolean)
+    .map((line) => line.replace(/^[0-9a-f]{64} [ *]/, ''));
+  if (listedNames.includes(buildRecordName)) {
+    faultIn('SHA256SUMS', `lists ${buildRecordName}, the build record, which differs from machine to machine`);
+  }
+  for (const name of [...artifactNames, sbomName].filter((file) => files.includes(file) && !listedNames.includes(file))) {
+    faultIn('SHA256SUMS', `does not list ${name}`);
+  }
+  const summed = spawnSync('sha256sum', ['--check', '--strict', '--quiet', 'SHA256SUMS'], { cwd: dist, encoding: 'utf8' });
+  for (const line of `${summed.stdout}${summed.stderr}`.split('\n').filter(Boolean)) {
+    const failed = /^(.+): FAILED$/.exec(line);
+    if (failed) {
+      faultIn('SHA256SUMS', `gives ${failed[1]} a SHA-256 its bytes do not have`);
+    } else if (!/^sha256sum: WARNING: [0-9]+ computed checksums? did NOT match$/.test(line)) {
+      faultIn('SHA256SUMS', `sha256sum --check says: ${line}`);
     }
+  }
+  if (summed.status !== 0 && summed.stdout === '' && summed.stderr === '') {
+    faultIn('SHA256SUMS', `sha256sum --check ends ${summed.status ?? summed.error?.message}`);
   }
 }
 
@@ -935,7 +952,7 @@ for (const name of artifactNames) {
 }
 const hashes = new Map(artifactNames.concat([sbomName, buildRecordName]).filter((name) => files.includes(name))
   .map((name) => [name, sha256(readFileSync(join(dist, name)))]));
-checkSums(hashes);
+checkSums();
 const sbomRuntimes = checkSbom(hashes, downloads);
 for (const [name, download] of downloads) {
   checkCLibraryNamed(name, download);

@@ -389,7 +389,7 @@ const cases = [
         return lines.map((line) => (line.endsWith(`  ${tarballName}.tar.gz\n`) ? `${other}  ${tarballName}.tar.gz\n` : line));
       };
     },
-    says: `dist/SHA256SUMS: gives ${tarballName}.tar.gz as` },
+    says: `dist/SHA256SUMS: gives ${tarballName}.tar.gz a SHA-256 its bytes do not have` },
   { fault: "the source tarball's NEWS not the commit's",
     breaks: (release) => {
       const committed = release.sourceTarball;
@@ -503,6 +503,11 @@ const cases = [
       release.windows['dvb-shift.exe'] = Buffer.concat([peProgram(0x8664), Buffer.from('Mingw-w64 runtime failure:\n\0')]);
     },
     says: `dist/${sourceName}.cdx.json: lists under ${windowsName}.zip no package of the mingw-w64 runtime, whose code its program holds` },
+  { fault: 'SHA256SUMS listing the build record, which differs from machine to machine',
+    breaks: (release) => {
+      release.sums = (lines, dist) => [...lines, execFileSync('sha256sum', ['--', `${sourceName}.buildinfo`], { cwd: dist, encoding: 'utf8' })];
+    },
+    says: `dist/SHA256SUMS: lists ${sourceName}.buildinfo, the build record, which differs from machine to machine` },
 ];
 
 // ---- Each case written and checked, all at once.
