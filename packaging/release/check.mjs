@@ -330,6 +330,15 @@ function checkLicence(name, members, path, windows) {
   }
 }
 
+// NOTICES.txt sends its reader to dvb-shift's licence by the name the
+// download holds it under (LICENSE.txt in the Windows zip).
+function checkLicencePointer(name, notices, licenceFile) {
+  const words = notices.bytes.toString('utf8').split(/[\s,;:()]+/).map((word) => word.replace(/\.$/, ''));
+  if (!words.includes(licenceFile)) {
+    faultIn(name, `${notices.path} does not point to ${licenceFile}, the licence it holds`);
+  }
+}
+
 // A title's underline (=== or ---) is as long as the title.
 function checkUnderlines(name, path, text) {
   const lines = text.split('\n');
@@ -618,6 +627,9 @@ function checkDownload(name, members) {
     checkLicence(name, members, `${top}${kind.licence}`, kind.windows);
   }
   const notices = kind.notices?.(name, members, top);
+  if (kind.licence && notices?.notices) {
+    checkLicencePointer(name, notices.notices, kind.licence);
+  }
   kind.check?.(name, members, top, arch);
   const page = kind.page && held(kind.page, `page (${kind.page})`);
   const shown = program ? checkProgram(name, program, arch) : page ? checkPage(name, members, page, notices?.notices) : [];

@@ -177,7 +177,8 @@ function cleanRelease() {
     },
     windows: Object.fromEntries(Object.entries({
       'dvb-shift.txt': windowsManual, 'README.txt': tarballReadme, 'NEWS.txt': windowsNews, 'LICENSE.txt': licence,
-      'NOTICES.txt': noticesText, ...Object.fromEntries(Object.entries(notices).map(([path, bytes]) => [`${path}.txt`, bytes])),
+      'NOTICES.txt': noticesText.replace('in LICENSE.', 'in LICENSE.txt.'),
+      ...Object.fromEntries(Object.entries(notices).map(([path, bytes]) => [`${path}.txt`, bytes])),
     }).map(([path, bytes]) => [path, crlf(bytes)]).concat([['dvb-shift.exe', peProgram(0x8664)]])),
     deb: {
       control: { Package: 'dvb-shift', Version: version, Architecture: 'amd64', Maintainer: 'dvb-shift <dvb-shift@example.org>',
@@ -508,6 +509,11 @@ const cases = [
       release.sums = (lines, dist) => [...lines, execFileSync('sha256sum', ['--', `${sourceName}.buildinfo`], { cwd: dist, encoding: 'utf8' })];
     },
     says: `dist/SHA256SUMS: lists ${sourceName}.buildinfo, the build record, which differs from machine to machine` },
+  { fault: "the Windows zip's NOTICES.txt pointing to LICENSE, which the zip holds as LICENSE.txt",
+    breaks: (release) => {
+      release.windows['NOTICES.txt'] = release.windows['NOTICES.txt'].toString('latin1').replace('LICENSE.txt', 'LICENSE');
+    },
+    says: `dist/${windowsName}.zip: ${windowsName}/NOTICES.txt does not point to LICENSE.txt, the licence it holds` },
 ];
 
 // ---- Each case written and checked, all at once.
