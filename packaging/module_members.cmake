@@ -8,6 +8,8 @@
 # writes of the final module (INDEX:NAME), and the module's exports, which
 # wasm-dis (binaryen) prints, for a function merged with another keeps its
 # exported name only. NM (llvm-nm) names what each member defines.
+# packaging/release/check.mjs reads the same three inputs apart from this,
+# as its oracle: the release check fails where the two disagree.
 function(keep_members_in_module symbols nm module members_var objects_var)
     file(STRINGS ${symbols} symbol_lines)
     set(held)

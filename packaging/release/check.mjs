@@ -152,15 +152,15 @@ function byteOrder(a, b) {
   return Buffer.compare(Buffer.from(a), Buffer.from(b));
 }
 function treeOrder(a, b) {
-  const left = a.split('/');
-  const right = b.split('/');
-  for (let index = 0; index < Math.min(left.length, right.length); index += 1) {
-    const order = byteOrder(left[index], right[index]);
+  const aSteps = a.split('/');
+  const bSteps = b.split('/');
+  for (let index = 0; index < Math.min(aSteps.length, bSteps.length); index += 1) {
+    const order = byteOrder(aSteps[index], bSteps[index]);
     if (order !== 0) {
       return order;
     }
   }
-  return left.length - right.length;
+  return aSteps.length - bSteps.length;
 }
 function checkSorted(name, members) {
   const paths = members.map((member) => member.path);
@@ -307,8 +307,8 @@ function checkDebianCopyright(name, members) {
   }
   // "LGPL-2.1+ (/usr/share/common-licenses/LGPL-2.1)": the text cited
   // beside a licence's name is that licence's.
-  const named = /([A-Za-z][A-Za-z0-9.-]*[A-Za-z0-9])\+? \(\/usr\/share\/common-licenses\/([^)\s]*)\)/g;
-  for (const [, licence, cited] of text.matchAll(named)) {
+  const citedBesideName = /([A-Za-z][A-Za-z0-9.-]*[A-Za-z0-9])\+? \(\/usr\/share\/common-licenses\/([^)\s]*)\)/g;
+  for (const [, licence, cited] of text.matchAll(citedBesideName)) {
     if (cited !== licence) {
       faultIn(name, `its copyright file gives ${licence} the text /usr/share/common-licenses/${cited}`);
     }
@@ -426,7 +426,7 @@ function checkWindowsTexts(name, members, top) {
 // The functions the page's WebAssembly holds: those the symbol map that the
 // web build's link wrote of that very module names, and those it exports,
 // as binaryen's wasm-dis writes the module out; null without wasm-dis.
-function functionsHeld(built) {
+function functionsInModule(built) {
   const text = tryText('wasm-dis', [built]);
   const exported = [...(text ?? '').matchAll(/^ \(export "((?:[^"\\]|\\.)*)" \(func /gm)].map((entry) => entry[1]);
   const mapped = readFileSync(`${built}.symbols`, 'utf8').split('\n').map((line) => /^[0-9]+:(.+)$/.exec(line)?.[1]);
@@ -458,6 +458,10 @@ function linkedDefinitions() {
 // the module. Each file or member the notice names must define one of its
 // functions; each runtime function the module holds must come from a file
 // or member the notice names.
+// packaging/module_members.cmake works out the members for the notice from
+// these same three inputs (the symbol map, wasm-dis's exports, llvm-nm's
+// definitions); this reading, written apart, is its oracle, so it does not
+// read that one's result.
 function checkPageNotice(name, page, notices) {
   const html = page.bytes.toString('latin1');
   const at = html.indexOf('AGFzbQ');
@@ -467,8 +471,8 @@ function checkPageNotice(name, page, notices) {
     faultIn(name, `its page's WebAssembly is not ${built}, whose symbol map tells what it holds`);
     return;
   }
-  const held = functionsHeld(built);
-  if (!held) {
+  const moduleFunctions = functionsInModule(built);
+  if (!moduleFunctions) {
     faultIn(name, 'cannot read what the page\'s WebAssembly exports: no wasm-dis');
     return;
   }
@@ -479,25 +483,25 @@ function checkPageNotice(name, page, notices) {
   }
   // "libc-optz.a: __errno_location.o, strlen.o", "crt1_reactor.o"
   const text = notices?.bytes.toString('utf8') ?? '';
-  const named = [];
+  const noticed = [];
   for (const [, file, list] of text.matchAll(/^ {6}([A-Za-z0-9_.+-]+\.(?:a|o))(?:(?::|,) (.+))?$/gm)) {
     if (list && !list.includes(':') && /^[0-9]+ of its members$/.test(list)) {
       faultIn(name, `its NOTICES.txt counts members of ${file} without naming them`);
     } else if (list) {
-      named.push(...list.split(', ').map((entry) => `${file}(${entry})`));
+      noticed.push(...list.split(', ').map((entry) => `${file}(${entry})`));
     } else {
-      named.push(file);
+      noticed.push(file);
     }
   }
-  for (const entry of named) {
-    if (!(defines.get(entry) ?? []).some((symbol) => held.has(symbol))) {
+  for (const entry of noticed) {
+    if (!(defines.get(entry) ?? []).some((symbol) => moduleFunctions.has(symbol))) {
       faultIn(name, `its NOTICES.txt names ${entry}, of which the page's WebAssembly holds nothing`);
     }
   }
   for (const [entry, symbols] of defines) {
-    const inModule = symbols.filter((symbol) => held.has(symbol));
-    if (inModule.length > 0 && !named.includes(entry) &&
-        !named.some((other) => (defines.get(other) ?? []).some((symbol) => inModule.includes(symbol)))) {
+    const inModule = symbols.filter((symbol) => moduleFunctions.has(symbol));
+    if (inModule.length > 0 && !noticed.includes(entry) &&
+        !noticed.some((other) => (defines.get(other) ?? []).some((symbol) => inModule.includes(symbol)))) {
       faultIn(name, `its NOTICES.txt does not name ${entry}, whose ${inModule.join(', ')} the page's WebAssembly holds`);
     }
   }
@@ -551,15 +555,15 @@ function checkSourceTarball(name, members, top) {
     faultIn(name, 'no commit and time to compare with: the build record names none');
     return;
   }
-  const held = new Map(members.filter((entry) => entry.type !== 'dir').map((entry) => [entry.path.slice(top.length), entry]));
+  const tarballFiles = new Map(members.filter((entry) => entry.type !== 'dir').map((entry) => [entry.path.slice(top.length), entry]));
   for (const [path, expected] of [['packaging/release-commit', commit], ['packaging/release-epoch', epoch]]) {
-    const written = held.get(path)?.bytes.toString('utf8').split('\n')[0];
+    const written = tarballFiles.get(path)?.bytes.toString('utf8').split('\n')[0];
     if (written !== expected) {
       faultIn(name, `its ${path} says ${written}, the build record ${expected}`);
     }
   }
   const expected = committedTree();
-  for (const [path, entry] of held) {
+  for (const [path, entry] of tarballFiles) {
     const wanted = expected.get(path);
     if (!wanted) {
       faultIn(name, `${path} is not in the commit`);
@@ -570,7 +574,7 @@ function checkSourceTarball(name, members, top) {
     }
   }
   for (const path of expected.keys()) {
-    if (!held.has(path)) {
+    if (!tarballFiles.has(path)) {
       faultIn(name, `lacks ${path}, which the commit holds`);
     }
   }
@@ -582,21 +586,21 @@ function checkSourceTarball(name, members, top) {
 // texts it must hold, each by what it is; dvb-shift's LICENSE, with Windows
 // line ends or without; the check of its notices; and what else is checked
 // of its kind.
-const named = (pattern) => new RegExp(`^${pattern.replaceAll('VERSION', version?.replaceAll('.', '\\.'))}$`);
+const downloadPattern = (pattern) => new RegExp(`^${pattern.replaceAll('VERSION', version?.replaceAll('.', '\\.'))}$`);
 const archiveKinds = [
-  { kind: 'Linux tarball', pattern: named('dvb-shift-VERSION-linux-(?<arch>[a-z0-9_]+)\\.tar\\.gz'),
+  { kind: 'Linux tarball', pattern: downloadPattern('dvb-shift-VERSION-linux-(?<arch>[a-z0-9_]+)\\.tar\\.gz'),
     program: 'dvb-shift', manual: 'dvb-shift.1', texts: { README: 'README', NEWS: 'NEWS' },
     licence: 'LICENSE', notices: checkNotices, check: checkTarballReadme },
-  { kind: 'Debian package', pattern: named('dvb-shift_VERSION_(?<arch>[a-z0-9]+)\\.deb'),
+  { kind: 'Debian package', pattern: downloadPattern('dvb-shift_VERSION_(?<arch>[a-z0-9]+)\\.deb'),
     program: 'usr/bin/dvb-shift', manual: 'usr/share/man/man1/dvb-shift.1.gz',
     texts: { 'usr/share/doc/dvb-shift/changelog.gz': 'changelog' },
     notices: checkDebianCopyright, check: checkControlFields },
-  { kind: 'Windows zip', pattern: named('dvb-shift-VERSION-(?<arch>windows-x86_64)\\.zip'), program: 'dvb-shift.exe',
+  { kind: 'Windows zip', pattern: downloadPattern('dvb-shift-VERSION-(?<arch>windows-x86_64)\\.zip'), program: 'dvb-shift.exe',
     texts: { 'README.txt': 'README.txt', 'NEWS.txt': 'NEWS.txt', 'dvb-shift.txt': 'manual' },
     licence: 'LICENSE.txt', windows: true, notices: checkNotices, check: checkWindowsTexts },
-  { kind: 'web zip', pattern: named('dvb-shift-VERSION-web\\.zip'), page: 'index.html', texts: { NEWS: 'NEWS' },
+  { kind: 'web zip', pattern: downloadPattern('dvb-shift-VERSION-web\\.zip'), page: 'index.html', texts: { NEWS: 'NEWS' },
     licence: 'LICENSE', notices: checkNotices },
-  { kind: 'source tarball', pattern: named('dvb-shift-VERSION\\.tar\\.gz'), licence: 'LICENSE', check: checkSourceTarball },
+  { kind: 'source tarball', pattern: downloadPattern('dvb-shift-VERSION\\.tar\\.gz'), licence: 'LICENSE', check: checkSourceTarball },
 ];
 
 // One download, read as its kind: it returns the runtimes whose code its
@@ -614,14 +618,14 @@ function checkDownload(name, members) {
     return { shown: [] };
   }
   const arch = kind.pattern.exec(name).groups?.arch;
-  const held = (path, what) => requireMember(name, members, `${top}${path}`, what);
-  const program = kind.program && held(kind.program, 'program');
-  const manual = kind.manual && held(kind.manual, 'manual page');
+  const requireFile = (path, what) => requireMember(name, members, `${top}${path}`, what);
+  const program = kind.program && requireFile(kind.program, 'program');
+  const manual = kind.manual && requireFile(kind.manual, 'manual page');
   if (manual) {
     checkManual(name, manual);
   }
   for (const [path, what] of Object.entries(kind.texts ?? {})) {
-    held(path, what);
+    requireFile(path, what);
   }
   if (kind.licence) {
     checkLicence(name, members, `${top}${kind.licence}`, kind.windows);
@@ -631,7 +635,7 @@ function checkDownload(name, members) {
     checkLicencePointer(name, notices.notices, kind.licence);
   }
   kind.check?.(name, members, top, arch);
-  const page = kind.page && held(kind.page, `page (${kind.page})`);
+  const page = kind.page && requireFile(kind.page, `page (${kind.page})`);
   const shown = program ? checkProgram(name, program, arch) : page ? checkPage(name, members, page, notices?.notices) : [];
   return { shown, notices };
 }
@@ -745,9 +749,9 @@ function checkRuntimesNoticed(name, runtimes, notices) {
     const source = sourcePin.split(' ')[0];
     const copyrights = [`/usr/share/doc/${runtime.name}/copyright`, ...copyrightsOf(source)]
       .filter(existsSync).map((file) => readFileSync(file));
-    const named = notices.folder.filter((entry) => [`/notices/${source}.copyright`, `/notices/${source}.copyright.txt`]
+    const copyrightCopies = notices.folder.filter((entry) => [`/notices/${source}.copyright`, `/notices/${source}.copyright.txt`]
       .some((ending) => entry.path.endsWith(ending)));
-    if (!named.some((entry) => copyrights.some((copyright) => sameText(entry.bytes, copyright)))) {
+    if (!copyrightCopies.some((entry) => copyrights.some((copyright) => sameText(entry.bytes, copyright)))) {
       faultIn(name, `its notices/ lacks the copyright file of the runtime ${runtime.name}, as ${source}.copyright`);
     }
   }
