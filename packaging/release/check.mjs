@@ -712,6 +712,20 @@ function checkRuntimeAsInstalled(name, runtime) {
   return { facts, sourcePin: pin };
 }
 
+// The licences that a runtime's block of NOTICES.txt (from its title to the
+// next line that is not indented) gives to its parts, each alone on a line
+// under the part's copyright: "    (BSD-2-Clause)".
+function partLicences(text, family) {
+  const lines = text.split('\n');
+  const start = lines.indexOf(family.title.replace(/^the /, 'The '));
+  if (start < 0) {
+    return [];
+  }
+  const end = lines.findIndex((line, at) => at > start && /^\S/.test(line));
+  return lines.slice(start + 1, end < 0 ? undefined : end)
+    .map((line) => /^ {4}\(([A-Za-z0-9.+-]+)\)$/.exec(line)?.[1]).filter(Boolean);
+}
+
 // The notices of an artifact, and a Debian package's Built-Using, name each
 // runtime the SBOM lists under it: by its name and exact version, with the
 // licence the SBOM gives and the runtime's own copyright file.
@@ -743,6 +757,14 @@ function checkRuntimesNoticed(name, runtimes, notices) {
     const unnamed = licences.filter((id) => !words.has(id));
     if (licences.length === 0 || unnamed.length > 0) {
       faultIn(name, `its NOTICES.txt does not give ${runtime.name}'s licence as the SBOM does (${unnamed.join(', ') || 'the SBOM gives none'})`);
+    }
+    // Where the notices give parts of a runtime a licence of their own, as
+    // musl's give ARM's memcpy BSD-2-Clause, the SBOM gives it too: the
+    // runtime's licence is that of what the link took.
+    const family = runtimeFamilies.find((candidate) => new RegExp(candidate.packages).test(runtime.name));
+    const unlisted = (family ? partLicences(text, family) : []).filter((id) => !licences.includes(id));
+    if (unlisted.length > 0) {
+      faultIn(name, `its NOTICES.txt gives parts of ${runtime.name} the licence ${unlisted.join(', ')}, which the SBOM does not`);
     }
     // The runtime's own copyright file, or that of a package built from the
     // source it names, named after the source package, as NOTICES.txt says.

@@ -4,13 +4,15 @@
 //   node check_release_test.mjs SOURCE_DIR WORK_DIR CXX_COMPILER [--through-dist]
 //
 // The release is the shape packaging/release/dist writes, cut down to an x86-64
-// tarball, an amd64 package, the Windows zip and the source tarball, and
-// its programs are bare headers of the machine each is named for. Its
+// tarball, an amd64 package, the Windows zip and the source tarball (and
+// the page's zip, where a case adds it), packed as dist packs them; its
+// programs are bare headers of the machine each is named for. Its
 // runtime is the build machine's libc6-dev, and its build record names the
 // machine's own packages, as dpkg knows them: a broken copy is wrong against
 // the real system, as a broken release would be. CXX_COMPILER stands for
 // every build's compiler. With --through-dist the clean release and a broken
 // one are checked by `packaging/release/dist check`, which must end as the check does.
+// Run as root, it packs the clean archives again as nobody, for the same bytes.
 import { execFile, execFileSync } from 'node:child_process';
 import { chownSync, mkdirSync, readFileSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -154,7 +156,9 @@ function cleanRelease() {
   const manual = '.TH DVB-SHIFT 1\n.SH NAME\ndvb-shift \\- carries a DVB shift over\n';
   const noticesText = ['dvb-shift', '', 'Licence: the MIT License (MIT), in LICENSE.', '',
     `Built into the program: ${runtime.name} ${runtime.version} (source ${runtime.source} ${runtime.sourceVersion}),`,
-    'under LGPL-2.1-or-later: its copyright file is notices/glibc.copyright.', ''].join('\n');
+    'under LGPL-2.1-or-later: its copyright file is notices/glibc.copyright.', '',
+    'The GNU C Library (glibc)', '  Copyright and licence of the parts built in:',
+    '    All of glibc: Copyright the GNU C Library authors', '    (LGPL-2.1-or-later)', ''].join('\n');
   const notices = Object.fromEntries([['notices/glibc.copyright', runtimeCopyright],
     ...citedLicences.map((name) => [`notices/${name}`, commonLicence(name)])]);
   const tarballReadme = [`dvb-shift ${version}`, '='.repeat(`dvb-shift ${version}`.length), '',
@@ -492,6 +496,12 @@ const cases = [
     },
     says: `dist/${sourceName}.cdx.json: is dated ${new Date((epoch + 1) * 1000).toISOString().replace(/\.000Z$/, 'Z')}, ` +
       `the release time ${new Date(epoch * 1000).toISOString().replace(/\.000Z$/, 'Z')}` },
+  { fault: "the SBOM giving the C library its own licence alone, where its notices give a part another",
+    breaks: (release) => {
+      release.tarball['NOTICES.txt'] = release.tarball['NOTICES.txt'].replace('    (LGPL-2.1-or-later)\n',
+        '    (LGPL-2.1-or-later)\n    string/arm/memcpy.S: Copyright 2008 another author\n    (BSD-2-Clause)\n');
+    },
+    says: `dist/${tarballName}.tar.gz: its NOTICES.txt gives parts of ${runtime.name} the licence BSD-2-Clause, which the SBOM does not` },
   { fault: "the x86-64 tarball's program linked with musl, its notices naming glibc",
     breaks: (release) => {
       // What musl's strerror holds, as the real program does.
