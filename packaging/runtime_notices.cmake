@@ -1,15 +1,16 @@
-# Run once the program is linked (see runtimes.cmake):
+# The runtimes the link map shows were built into a program, followed to the
+# Debian sources of their code, and the texts written from them into
+# BUILD_DIR: runtime-packages.txt, built-using.txt, NOTICES.txt, copyright.
 #   cmake -DMAP=... -DBUILD_DIR=... -DVERSION=... -DPLATFORM=linux|windows|web
 #         -DPROGRAM_NAME=... -DTEMPLATE_DIR=packaging [-DSTATIC=ON]
 #         [-DMODULE=core.wasm -DSYMBOLS=core.wasm.symbols -DNM=llvm-nm]
 #         -P runtime_notices.cmake
-# Names the runtimes that the link map shows were built in, and nothing else:
-# an archive counts when the linker took at least one member from it, an
-# object file outside the build tree when it was loaded at all. STATIC says
-# that the program was linked statically. For the page, MODULE is the final
-# WebAssembly module and SYMBOLS its symbol map: under LTO the linker loads
-# members that it later drops, so only those that define a function the
-# module still holds count.
+# An archive counts when the linker took a member of it, an object file
+# outside the build tree when it was loaded at all. Under LTO the page's
+# linker loads members that it later drops, so there only those that define
+# a function the module (MODULE, with its symbol map SYMBOLS) holds count.
+# Without dpkg, or with a compiler that is not Debian's, no package is named:
+# a build for one's own use needs none of this.
 cmake_minimum_required(VERSION 3.25)
 
 # Each runtime family, as packaging/release/runtimes.json gives it (the SBOM
@@ -356,7 +357,11 @@ function(code_source family name packaged_by packaged_by_version built_using sou
     set(${version_out} ${source_version} PARENT_SCOPE)
 endfunction()
 
-# Each package, once: its line in runtime-packages.txt, its source in
+# Each package, once: its line in runtime-packages.txt (PACKAGE VERSION
+# SOURCE SOURCE-VERSION ARCHITECTURE PACKAGED-BY FILE,FILE...
+# [LICENCE+LICENCE...], SOURCE the source package that holds the code,
+# PACKAGED-BY the one that built the binary package, the licences SPDX's, of
+# the parts taken, where the link tells them: musl), its source in
 # Built-Using, and its part of its family's texts, FAMILY_built_in,
 # FAMILY_sources and FAMILY_packaging for the notice, and
 # FAMILY_debian_built_in for the Debian copyright file.

@@ -1,23 +1,6 @@
-# The runtimes that the link really builds into the program: the linker
-# writes a map of what it took from where, and once the program is linked,
-# runtime_notices.cmake reads it and writes, into the build tree:
-#   runtime-packages.txt  one line per Debian package that gave code, as
-#                         PACKAGE VERSION SOURCE SOURCE-VERSION ARCHITECTURE
-#                         PACKAGED-BY FILE,FILE... [LICENCE+LICENCE...]
-#                         where SOURCE is the source package that holds the
-#                         code (for a cross package, the one its own
-#                         Built-Using names) and PACKAGED-BY the source
-#                         package that built the binary package, and,
-#                         where the licences of the parts taken are read
-#                         from the link (musl), their SPDX identifiers;
-#   built-using.txt       the Debian package's Built-Using field;
-#   NOTICES.txt           what each runtime is, its licence and its source;
-#   copyright             the Debian package's copyright file.
-# packaging/release/dist reads runtime-packages.txt for the notices and the SBOM.
-# Where dpkg is missing, or the compiler is not Debian's, no package is
-# named: a build for one's own use needs none of this.
-#
-# DVB_SHIFT_RUNTIME_TARGET names the linked target.
+# Asks the link of DVB_SHIFT_RUNTIME_TARGET for a map of what it took, and
+# once the program is linked runs runtime_notices.cmake over that map: what
+# a download names as built in comes from the link itself, never from a list.
 set(runtime_map ${PROJECT_BINARY_DIR}/${DVB_SHIFT_RUNTIME_TARGET}.map)
 set(runtime_module_options)
 if(EMSCRIPTEN)

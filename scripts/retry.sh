@@ -28,6 +28,12 @@ apt_get() {
     retry "apt-get $*" apt-get -o "Acquire::Retries=$download_retries" "$@"
 }
 
+# How a failed try is told; a script that sends standard error to a log
+# alone may tell it elsewhere too, by defining its own.
+retry_say() {
+    echo "$*" >&2
+}
+
 retry() {
     local what=$1 pause=${RETRY_PAUSE:-10} try status
     shift
@@ -38,10 +44,10 @@ retry() {
             return 0
         fi
         if ((try == download_tries)); then
-            echo "$what: failed $try times (status $status), the last try too; giving up" >&2
+            retry_say "$what: failed $try times (status $status), the last try too; giving up"
             return "$status"
         fi
-        echo "$what: failed (status $status) at try $try of $download_tries; trying again in ${pause}s" >&2
+        retry_say "$what: failed (status $status) at try $try of $download_tries; trying again in ${pause}s"
         sleep "$pause"
         pause=$((pause * 2))
     done

@@ -1,50 +1,11 @@
-// Checks a finished release as its users and redistributors meet it, and
-// fails, naming every fault, unless:
-// - the release holds the files the README's download table names, and no
-//   others; every archive holds its program, built for the architecture its
-//   name promises, its manual, NEWS and its notices, and every licence text
-//   those notices cite, each runtime's copyright file named after its source
-//   package; each Debian package is of the architecture its README row
-//   names; the Windows zip holds only the program and texts named .txt, its
-//   own texts with Windows line ends; the source tarball is the commit's
-//   tree (or, built where there is no history, the unpacked tree it was
-//   built in);
-// - every download holds dvb-shift's LICENSE (LICENSE.txt in CR LF in the
-//   Windows zip; a Debian package's copyright file gives it as Expat, with
-//   its text, and says the program is linked statically), every NOTICES.txt
-//   gives it and reserves no rights, and the SBOM gives dvb-shift and its
-//   files MIT; a Linux tarball holds the user's README, not README.md; the
-//   Windows zip's manual and NEWS are written for Windows, every text in it
-//   ends its lines in CR LF, and every title's underline is as long as the
-//   title; the page's notice names no file or member of which its
-//   WebAssembly holds nothing, and none that it holds is left out;
-// - every archive lists its members sorted by name, so that its bytes do not
-//   depend on the order a file system gives, and every tar member belongs to
-//   root (0/0) whoever built it;
-// - the SBOM, dated at the release time, names each file with the SHA-256
-//   of its real bytes, and under each program the runtimes built into it,
-//   as dpkg knows them (the package's own version and architecture, the
-//   source of its code, also as its ancestor), at least those whose code
-//   the program's bytes show, each with the licence its notices give;
-//   every component has its dependencies, none where it has none;
-// - the notices of each download, and the Debian package's Built-Using,
-//   name those same runtimes; SHA256SUMS matches the files;
-// - the build record names, at their installed versions, the runtimes, the
-//   package of each compiler and linker the builds used (as their CMake
-//   files say) and of the tools that packed the archives, and the version
-//   of Node.js; and every package it names is installed at that version.
-// What each runtime is, and what in a program's bytes shows its code, it
-// reads from runtimes.json beside it. Archives, programs' headers and what
-// dpkg knows it has read by Debian's tools, in debian_tools.mjs (tar,
-// zipinfo and unzip, binutils' readelf and objdump, dpkg-query); the page's
-// WebAssembly it reads with binaryen's wasm-dis and llvm-nm, and it asks
-// dpkg-deb and git; beyond those, only Node's own modules.
+// Reads a finished release back as its users and redistributors meet it,
+// and fails, naming every fault, where it breaks what
+// packaging/release/README.md says the check promises.
 //
 //   node packaging/release/check.mjs [DIST_DIR [SOURCE_DIR]]
 //
 // SOURCE_DIR (default: the current folder) is the tree the release was
-// built from: its README.md, CMakeLists.txt, LICENSE, git history and the
-// build/ folders the release's builds left. DIST_DIR defaults to its dist/.
+// built from, with its build/ folders; DIST_DIR defaults to its dist/.
 import { createHash } from 'node:crypto';
 import { spawnSync } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync, realpathSync } from 'node:fs';
