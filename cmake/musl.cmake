@@ -22,13 +22,29 @@
 # naming itself, rather than fail deep in libstdc++.
 set(musl_refused_headers string iostream memory thread bits/c++locale.h)
 
+# Debian's architecture for each musl triplet: its musl-dev holds that musl.
+set(musl_debian_architectures
+    x86_64-linux-musl=amd64 aarch64-linux-musl=arm64 arm-linux-musleabi=armel
+    arm-linux-musleabihf=armhf i386-linux-musl=i386)
+# Where musl-dev installs; a test points it at a root without musl.
+if(NOT DEFINED musl_root)
+    set(musl_root /usr)
+endif()
+
 # dvb_shift_use_musl(TARGET MUSL_TRIPLET), for example x86_64-linux-musl.
 function(dvb_shift_use_musl target musl_triplet)
-    set(musl_include /usr/include/${musl_triplet})
-    set(musl_specs /usr/lib/${musl_triplet}/musl-gcc.specs)
+    set(musl_include ${musl_root}/include/${musl_triplet})
+    set(musl_specs ${musl_root}/lib/${musl_triplet}/musl-gcc.specs)
     if(NOT EXISTS ${musl_include}/stdio.h OR NOT EXISTS ${musl_specs})
-        message(FATAL_ERROR "musl for ${musl_triplet} is not installed: install musl-dev for "
-            "that architecture (dpkg --add-architecture, then musl-dev:ARCH)")
+        list(FILTER musl_debian_architectures INCLUDE REGEX "^${musl_triplet}=")
+        if(musl_debian_architectures)
+            string(REGEX REPLACE "^[^=]*=" "" architecture ${musl_debian_architectures})
+        else()
+            set(architecture ARCH)
+        endif()
+        message(FATAL_ERROR "musl for ${musl_triplet} is not installed: install "
+            "musl-dev:${architecture} (for an architecture other than the machine's, after "
+            "dpkg --add-architecture ${architecture} and apt-get update)")
     endif()
 
     # The compiler's own folders, as it searches them: libstdc++'s two, then
@@ -48,6 +64,8 @@ function(dvb_shift_use_musl target musl_triplet)
     endif()
 
     set(guard_dir ${PROJECT_BINARY_DIR}/musl-refused-headers)
+    # Written anew, so that a header taken off the list is let through.
+    file(REMOVE_RECURSE ${guard_dir})
     foreach(header IN LISTS musl_refused_headers)
         file(WRITE ${guard_dir}/${header}
             "#error \"<${header}> is libstdc++ built for glibc's locales, which musl lacks: "

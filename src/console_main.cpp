@@ -3,6 +3,22 @@
 
 #include "console_dialogue.h"
 
+namespace {
+
+// The dialogue takes no arguments, so no --version: the program carries
+// "dvb-shift VERSION" in its bytes instead, after the "@(#)" that what(1)
+// looks for, and `strings dvb-shift | grep 'dvb-shift '` tells its release.
+// Nothing reads it, so it is marked used, and on ELF retained, lest the
+// compiler or a link with --gc-sections drop it.
+#ifdef __ELF__
+[[gnu::used, gnu::retain]]
+#else
+[[gnu::used]]
+#endif
+constexpr char Ident[] = "@(#)dvb-shift " DVB_SHIFT_VERSION;
+
+}  // namespace
+
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <fcntl.h>

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "json_reader.h"
+#include "strict_json.h"
 
 namespace {
 
@@ -21,8 +21,9 @@ std::string Written(Write write) {
     json.BeginText();
     write(json);
     json.EndText();
-    const std::optional<JsonValue> text = ReadJson(std::string_view(buffer, json.Length()));
-    return text ? text->text : "(no JSON: " + std::string(buffer, json.Length()) + ")";
+    const std::optional<nlohmann::json> text = ReadJson(std::string_view(buffer, json.Length()));
+    return text && text->is_string() ? text->get<std::string>()
+                                     : "(no JSON text: " + std::string(buffer, json.Length()) + ")";
 }
 
 std::string ProblemOf(std::string_view field, Phrasing phrasing = Phrasing::Note) {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "console_dialogue.h"
-#include "json_reader.h"
+#include "strict_json.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -38,20 +38,21 @@ struct PageAnswer {
     // The member at `path` ("band", "problems.speedo"): a text, a number as
     // written, or "null"; what is amiss where there is none.
     [[nodiscard]] std::string Get(std::string_view path) const {
-        const std::optional<JsonValue> parsed = ReadJson(json);
+        const std::optional<nlohmann::json> parsed = ReadJson(json);
         if (!parsed) {
             return "(no JSON)";
         }
-        const JsonValue* value = &*parsed;
+        const nlohmann::json* value = &*parsed;
         for (std::size_t from = 0; value != nullptr && from <= path.size();) {
             const std::size_t dot = std::min(path.find('.', from), path.size());
-            value = value->Member(path.substr(from, dot - from));
+            const auto member = value->find(path.substr(from, dot - from));
+            value = value->is_object() && member != value->end() ? &*member : nullptr;
             from = dot + 1;
         }
         if (value == nullptr) {
             return std::string("(no member ").append(path).append(")");
         }
-        return value->kind == JsonValue::Kind::Null ? "null" : value->text;
+        return value->is_string() ? value->get<std::string>() : value->dump();
     }
 };
 

@@ -72,7 +72,7 @@ Stopper StopperAt(std::string_view text, std::size_t at) {
 // sign, named so that a person learns what a field holds that they cannot see.
 struct CharacterName {
     std::uint32_t codePoint = 0;
-    Literal name;
+    std::string_view name;
 };
 constexpr CharacterName NamedCharacters[] = {
     {0x0000, "a NUL"},
@@ -207,7 +207,7 @@ void WriteCodePoint(JsonWriter& json, std::uint32_t codePoint) {
         digits[count++] = hexDigits[rest & 15U];
     }
     std::reverse(digits, digits + count);
-    json << "U+" << Escaped{std::string_view(digits, count)};
+    json << "U+" << std::string_view(digits, count);
 }
 
 // Whether a character is seen as what it is, in a quote of what follows a
@@ -233,26 +233,25 @@ void WriteQuote(JsonWriter& json, std::string_view rest) {
             break;
         }
     }
-    json << "\u201C" << Escaped{std::string_view(rest.data(), at)};
+    json << "\u201C" << std::string_view(rest.data(), at);
     std::size_t length = 1;
     const std::optional<std::uint32_t> next =
         at < rest.size() ? CharacterAt(rest, at, length) : std::nullopt;
-    json << (next && QuotesAsItself(*next) ? Literal("\u2026\u201D") : Literal("\u201D"));
+    json << (next && QuotesAsItself(*next) ? "\u2026\u201D" : "\u201D");
 }
 
 // What a person is told of the character that stops a field, after the
 // problem itself. All that is said of characters is decided here.
 void WriteStopper(JsonWriter& json, const Stopper& stopper, FieldReading reading) {
     if (stopper.kind == StopperKind::OctalDigit) {
-        json << ": a leading 0 makes the number octal, and " << Escaped{stopper.bytes}
+        json << ": a leading 0 makes the number octal, and " << stopper.bytes
              << " is not an octal digit";
         return;
     }
     if (stopper.kind == StopperKind::NotUtf8) {
         constexpr std::string_view hexDigits = "0123456789ABCDEF";
         const char byte[2] = {hexDigits[stopper.value >> 4U], hexDigits[stopper.value & 15U]};
-        json << ": the byte 0x" << Escaped{std::string_view(byte, 2)}
-             << ", which is no UTF-8 character";
+        json << ": the byte 0x" << std::string_view(byte, 2) << ", which is no UTF-8 character";
         return;
     }
     const std::uint32_t codePoint = stopper.value;
@@ -273,7 +272,7 @@ void WriteStopper(JsonWriter& json, const Stopper& stopper, FieldReading reading
             json << ": a control character, ";
             break;
         case Telling::Shown:
-            json << ": the character " << Escaped{stopper.bytes} << ", ";
+            json << ": the character " << stopper.bytes << ", ";
             break;
         case Telling::ByCodePoint:
             json << ": the character ";
@@ -342,14 +341,13 @@ void WriteFieldProblem(JsonWriter& json, const Field& field, Phrasing phrasing) 
     const bool note = phrasing == Phrasing::Note;
     switch (field.reading) {
         case FieldReading::NoNumber:
-            json << (note ? Literal("no number") : Literal("holds no number"));
+            json << (note ? "no number" : "holds no number");
             break;
         case FieldReading::Beyond32Bits:
-            json << (note ? Literal("beyond 32 bits") : Literal("is beyond 32 bits"));
+            json << (note ? "beyond 32 bits" : "is beyond 32 bits");
             break;
         case FieldReading::TextAfterNumber:
-            json << (note ? Literal("text after the number")
-                          : Literal("has text after the number"));
+            json << (note ? "text after the number" : "has text after the number");
             break;
         case FieldReading::Number:
             return;
@@ -377,7 +375,7 @@ void WriteFieldReading(JsonWriter& json, const Field& field) {
         // 0 is 0 whatever the base: nothing to tell.
         return;
     }
-    json << Escaped{std::string_view(number.data(), prefixLength)} << Escaped{digits};
+    json << std::string_view(number.data(), prefixLength) << digits;
     if (field.base == 8) {
         json << " is read as " << field.value << ": a leading 0 makes it octal";
     } else {

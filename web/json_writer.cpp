@@ -1,5 +1,5 @@
-// The one way the core's answers are written: JSON with every text escaped
-// that is not the core's own.
+// The one way the core's answers are written: JSON, every text escaped by
+// the same rule.
 #include "json_writer.h"
 
 #include "dvb_shift.h"
@@ -14,48 +14,19 @@ void JsonWriter::Put(std::string_view bytes) {
     }
 }
 
-JsonWriter& JsonWriter::operator<<(Literal text) {
-    Put(text.Text());
-    return *this;
-}
-
-namespace {
-
-// The line or paragraph separator, U+2028 or U+2029, when its UTF-8 starts
-// at `at`. Compared byte by byte: the library's range-checked comparisons
-// would bring an abort into the page's module.
-std::optional<std::string_view> SeparatorAt(std::string_view bytes, std::size_t at) {
-    if (bytes.size() - at < 3 || bytes[at] != '\xE2' || bytes[at + 1] != '\x80') {
-        return std::nullopt;
-    }
-    if (bytes[at + 2] == '\xA8') {
-        return "\\u2028";
-    }
-    if (bytes[at + 2] == '\xA9') {
-        return "\\u2029";
-    }
-    return std::nullopt;
-}
-
-}  // namespace
-
-JsonWriter& JsonWriter::operator<<(Escaped text) {
+JsonWriter& JsonWriter::operator<<(std::string_view text) {
     constexpr std::string_view hexDigits = "0123456789ABCDEF";
-    const std::string_view bytes = text.text;
-    for (std::size_t at = 0; at < bytes.size(); ++at) {
-        const auto byte = static_cast<unsigned char>(bytes[at]);
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
         if (byte == '"' || byte == '\\') {
-            const char escaped[2] = {'\\', static_cast<char>(byte)};
+            const char escaped[2] = {'\\', c};
             Put(std::string_view(escaped, 2));
         } else if (byte < 0x20) {
             const char escaped[6] = {
                 '\\', 'u', '0', '0', hexDigits[byte >> 4U], hexDigits[byte & 15U]};
             Put(std::string_view(escaped, 6));
-        } else if (const std::optional<std::string_view> separator = SeparatorAt(bytes, at)) {
-            Put(*separator);
-            at += 2;
         } else {
-            Put(std::string_view(bytes.data() + at, 1));
+            Put(std::string_view(&c, 1));
         }
     }
     return *this;
@@ -75,12 +46,12 @@ void JsonWriter::BeginValue() {
     named_ = false;
 }
 
-void JsonWriter::Name(Literal name) {
+void JsonWriter::Name(std::string_view name) {
     if (!first_) {
         Put(",");
     }
     Put("\"");
-    Put(name.Text());
+    *this << name;
     Put("\":");
     named_ = true;
 }

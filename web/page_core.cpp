@@ -23,7 +23,7 @@ constexpr std::int64_t LowestMhzReaching(std::int64_t khz) {
 
 // A frequency that is a number yet lies in no band.
 void WriteNoBand(JsonWriter& json, std::int32_t ramFrequencyMhz, Phrasing phrasing) {
-    json << (phrasing == Phrasing::Note ? Literal("in no band: ") : Literal("is in no band: "));
+    json << (phrasing == Phrasing::Note ? "in no band: " : "is in no band: ");
     const std::int64_t lowestBandMhz = LowestMhzReaching(oldDvbTable[0].frequency);
     if (ramFrequencyMhz < lowestBandMhz) {
         json << "the lowest starts at " << lowestBandMhz << " MHz";
@@ -62,8 +62,8 @@ void WriteSigned(JsonWriter& json, std::int64_t value) {
 // How a shift gives its voltage on a table: "775 + 3 × 25 = 850".
 void WriteSum(JsonWriter& json, std::int64_t tableVoltage, std::int64_t shift,
               std::int64_t voltage) {
-    json << tableVoltage << (shift < 0 ? Literal(" \u2212 ") : Literal(" + "))
-         << (shift < 0 ? -shift : shift) << " \u00D7 " << DvbShiftStep << " = ";
+    json << tableVoltage << (shift < 0 ? " \u2212 " : " + ") << (shift < 0 ? -shift : shift)
+         << " \u00D7 " << DvbShiftStep << " = ";
     WriteSigned(json, voltage);
 }
 
@@ -102,8 +102,8 @@ void WriteTable(JsonWriter& json, const DvbEntry* table) {
 // Each field by its name in the answer and as a sentence says it, after the
 // console's question.
 struct FieldNames {
-    Literal answer;
-    Literal spoken;
+    std::string_view answer;
+    std::string_view spoken;
 };
 constexpr FieldNames FieldNamesInOrder[] = {
     {"oldShift", "The old dvb shift "},
@@ -177,7 +177,7 @@ void WriteExplanation(JsonWriter& json, const Verdict& verdict) {
 
 void WriteStatusLine(JsonWriter& json, const Verdict& verdict) {
     if (verdict.everyFieldHoldsText) {
-        json << Escaped{MakeResultLine(verdict.newShift).text};
+        json << MakeResultLine(verdict.newShift).text;
     }
 }
 
@@ -202,7 +202,7 @@ void WriteSpoken(JsonWriter& json, const Verdict& verdict) {
 
 // A text for each field, by its name.
 template <typename WriteText>
-void WriteByField(JsonWriter& json, Literal name, WriteText writeText) {
+void WriteByField(JsonWriter& json, std::string_view name, WriteText writeText) {
     json.Name(name);
     json.BeginObject();
     for (std::size_t field = 0; field < std::size(FieldNamesInOrder); ++field) {
@@ -218,9 +218,7 @@ void WriteAnswer(JsonWriter& json, const Verdict& verdict) {
     const std::optional<std::int32_t>& newShift = verdict.newShift;
     json.BeginObject();
     json.TextMember("verdict", [&] {
-        json << (!verdict.everyFieldHoldsText ? Literal("none")
-                 : newShift                   ? Literal("result")
-                                              : Literal("invalid"));
+        json << (!verdict.everyFieldHoldsText ? "none" : newShift ? "result" : "invalid");
     });
     json.TextMember("statusLine", [&] { WriteStatusLine(json, verdict); });
     json.NumberMember("newShift", newShift);

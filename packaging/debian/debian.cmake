@@ -61,10 +61,10 @@ endif()
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
     set(deb_architecture arm64)
 # Raspberry Pi OS and Debian call 32-bit ARM with hardware floating point
-# armhf: an ARMv6 program that uses none runs there, on every Pi. Debian's
+# armhf: an ARMv5TE program that uses none runs there, on every Pi. Debian's
 # own port for ARMv5 and ARMv6 boards is armel, whose dpkg refuses an armhf
-# package: the linux-armv6-armel package preset packs the same program so.
-elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^armv6")
+# package: the linux-armv5te-armel package preset packs the same program so.
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^armv5te")
     set(deb_architecture armhf)
 elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^i[3-6]86$")
     set(deb_architecture i386)

@@ -51,8 +51,13 @@ async function readArchive(name) {
 // The ELF machine that each architecture's name stands for, Debian's and
 // the tarballs' names alike, as readelf names it.
 const elfMachines = { amd64: 'Advanced Micro Devices X86-64', x86_64: 'Advanced Micro Devices X86-64',
-  arm64: 'AArch64', aarch64: 'AArch64', armhf: 'ARM', armel: 'ARM', armv6: 'ARM', i386: 'Intel 80386',
+  arm64: 'AArch64', aarch64: 'AArch64', armhf: 'ARM', armel: 'ARM', armv5te: 'ARM', i386: 'Intel 80386',
   i686: 'Intel 80386' };
+
+// Each Windows zip's program, by the format objdump names it with, and the
+// build it comes from.
+const peFormats = { 'windows-x86_64': { format: 'pei-x86-64', what: 'an x86-64', build: 'windows' },
+  'windows-i686': { format: 'pei-i386', what: 'a 32-bit x86', build: 'windows-i686' } };
 
 // The runtimes whose code the bytes show.
 const runtimesShownBy = (bytes) => runtimeFamilies.filter((family) => family.shownBy.some((text) => bytes.includes(text)));
@@ -172,9 +177,9 @@ function checkManual(name, manual) {
 // linked from.
 function checkProgram(name, program, arch) {
   const headers = programHeaders(program);
-  if (arch === 'windows-x86_64') {
-    if (headers.format !== 'pei-x86-64') {
-      faultIn(name, `${program.path} is not an x86-64 Windows program`);
+  if (arch in peFormats) {
+    if (headers.format !== peFormats[arch].format) {
+      faultIn(name, `${program.path} is not ${peFormats[arch].what} Windows program`);
     }
   } else if (!(arch in elfMachines)) {
     faultIn(name, `is named for the architecture ${arch}, which no download is built for`);
@@ -182,6 +187,10 @@ function checkProgram(name, program, arch) {
     faultIn(name, `${program.path} is built for ELF machine ${headers.machine ?? 'none'}, not for ${arch} (${elfMachines[arch]})`);
   } else if (headers.interpreted) {
     faultIn(name, `${program.path} is not linked statically`);
+  } else if (elfMachines[arch] === 'ARM' && headers.armArch !== 'v5TE') {
+    // Every 32-bit ARM download holds the one program, which must run on
+    // Debian armel's oldest core, an ARM926: ARMv5TE, as readelf names it.
+    faultIn(name, `${program.path} is built for ARM ${headers.armArch ?? 'of no named architecture'}, not for ARMv5TE (v5TE), which Debian's armel is`);
   }
   if ((program.mode & 0o111) !== 0o111) {
     faultIn(name, `${program.path} is not executable (mode ${program.mode.toString(8)})`);
@@ -556,7 +565,7 @@ const archiveKinds = [
     program: 'usr/bin/dvb-shift', manual: 'usr/share/man/man1/dvb-shift.1.gz',
     texts: { 'usr/share/doc/dvb-shift/changelog.gz': 'changelog' },
     notices: checkDebianCopyright, check: checkControlFields },
-  { kind: 'Windows zip', pattern: downloadPattern('dvb-shift-VERSION-(?<arch>windows-x86_64)\\.zip'), program: 'dvb-shift.exe',
+  { kind: 'Windows zip', pattern: downloadPattern('dvb-shift-VERSION-(?<arch>windows-(?:x86_64|i686))\\.zip'), program: 'dvb-shift.exe',
     texts: { 'README.txt': 'README.txt', 'NEWS.txt': 'NEWS.txt', 'dvb-shift.txt': 'manual' },
     licence: 'LICENSE.txt', windows: true, notices: checkNotices, check: checkWindowsTexts },
   { kind: 'web zip', pattern: downloadPattern('dvb-shift-VERSION-web\\.zip'), page: 'index.html', texts: { NEWS: 'NEWS' },
@@ -865,7 +874,8 @@ function checkCLibraryNamed(name, { shown, notices }) {
 function buildsOf(names) {
   return names.map((name) => {
     const linux = /-linux-([a-z0-9_]+)\.tar\.gz$/.exec(name);
-    return linux ? `linux-${linux[1]}` : name.endsWith('-windows-x86_64.zip') ? 'windows' :
+    const windows = /-(windows-[a-z0-9_]+)\.zip$/.exec(name);
+    return linux ? `linux-${linux[1]}` : windows ? peFormats[windows[1]]?.build :
       name.endsWith('-web.zip') ? 'web' : null;
   }).filter(Boolean);
 }

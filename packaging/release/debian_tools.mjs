@@ -100,14 +100,17 @@ export async function readZip(bytes) {
 }
 
 // ---- What a program is built for, as binutils reads its headers: an ELF
-// program's machine, and whether it asks for an interpreter (a dynamic
-// loader); or a Windows program's format.
+// program's machine, whether it asks for an interpreter (a dynamic loader)
+// and, for ARM, the architecture its build attributes name; or a Windows
+// program's format.
 export function programHeaders(program) {
   const file = join(scratch, 'program');
   writeFileSync(file, program.bytes);
   const elf = tryText('readelf', ['--file-header', '--program-headers', '--wide', file]);
   if (elf !== null) {
-    return { machine: /^ *Machine: +(.+)$/m.exec(elf)?.[1], interpreted: /^ *INTERP /m.test(elf) };
+    const machine = /^ *Machine: +(.+)$/m.exec(elf)?.[1];
+    const attributes = machine === 'ARM' ? tryText('readelf', ['--arch-specific', file]) ?? '' : '';
+    return { machine, interpreted: /^ *INTERP /m.test(elf), armArch: /^ *Tag_CPU_arch: (.+)$/m.exec(attributes)?.[1] };
   }
   // mingw-w64's objdump, or binutils' own where it reads PE (Debian's for
   // amd64 does).

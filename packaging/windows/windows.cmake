@@ -4,6 +4,20 @@
 # folder.
 enable_language(RC)
 
+# The two Windows downloads, by what their zip is named after, the manifest's
+# processor architecture and the systems they run on.
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+    set(DVB_SHIFT_WINDOWS_ARCH x86_64)
+    set(DVB_SHIFT_MANIFEST_ARCH amd64)
+    set(windows_systems "64-bit Windows 10 and 11")
+elseif(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+    set(DVB_SHIFT_WINDOWS_ARCH i686)
+    set(DVB_SHIFT_MANIFEST_ARCH x86)
+    set(windows_systems "32-bit Windows 10")
+else()
+    message(FATAL_ERROR "no Windows download is made for ${CMAKE_SYSTEM_PROCESSOR}")
+endif()
+
 set(DVB_SHIFT_VERSION_QUAD "${PROJECT_VERSION}.0")
 set(DVB_SHIFT_MANIFEST ${PROJECT_BINARY_DIR}/dvb-shift.exe.manifest)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/dvb-shift.exe.manifest.in ${DVB_SHIFT_MANIFEST} @ONLY)
@@ -32,7 +46,7 @@ function(windows_title_text template title out)
     set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-windows_title_text(README.txt.in "dvb-shift ${PROJECT_VERSION} for 64-bit Windows 10 and 11" readme)
+windows_title_text(README.txt.in "dvb-shift ${PROJECT_VERSION} for ${windows_systems}" readme)
 write_windows_text(README.txt "${readme}")
 windows_title_text(dvb-shift.txt.in "dvb-shift ${PROJECT_VERSION} for Windows: the manual" manual)
 write_windows_text(dvb-shift.txt "${manual}")

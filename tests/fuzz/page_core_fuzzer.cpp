@@ -18,8 +18,8 @@
 
 #include "answer_reader.h"
 #include "console_dialogue.h"
-#include "json_reader.h"
 #include "page_core.h"
+#include "strict_json.h"
 
 namespace {
 
@@ -183,10 +183,15 @@ void CheckNamesOnlyWhatIsGiven(std::string_view text, std::string_view field,
     }
 }
 
-const JsonValue& Member(const JsonValue& object, std::string_view name, JsonValue::Kind kind,
-                        std::string_view answer) {
-    const JsonValue* member = object.Member(name);
-    if (member == nullptr || (member->kind != kind && member->kind != JsonValue::Kind::Null)) {
+using nlohmann::json;
+
+// Whether a value is of the kind asked: json::is_string, is_number or is_object.
+using KindTest = bool (json::*)() const noexcept;
+
+const json& Member(const json& object, std::string_view name, KindTest isOfKind,
+                   std::string_view answer) {
+    const auto member = object.find(name);
+    if (member == object.end() || !(((*member).*isOfKind)() || member->is_null())) {
         Fail("every member is there, of its kind", answer);
     }
     return *member;
@@ -262,24 +267,27 @@ void CheckAnswer(const std::array<std::string_view, 3>& fields) {
         Fail("a buffer one byte short gives no answer", *answer);
     }
 
-    const std::optional<JsonValue> parsed = ReadJson(*answer);
-    if (!parsed || parsed->kind != JsonValue::Kind::Object) {
+    const std::optional<json> parsed = ReadJson(*answer);
+    if (!parsed || !parsed->is_object()) {
         Fail("the answer is a JSON object", *answer);
     }
-    using Kind = JsonValue::Kind;
-    const JsonValue& problems = Member(*parsed, "problems", Kind::Object, *answer);
-    const JsonValue& readings = Member(*parsed, "readings", Kind::Object, *answer);
+    const json& problems = Member(*parsed, "problems", &json::is_object, *answer);
+    const json& readings = Member(*parsed, "readings", &json::is_object, *answer);
     for (std::size_t at = 0; at < fields.size(); ++at) {
-        for (const JsonValue* texts : {&problems, &readings}) {
-            const JsonValue& text = Member(*texts, FieldNames[at], Kind::Text, *answer);
-            CheckNamesOnlyWhatIsGiven(text.text, fields[at], *answer);
+        for (const json* texts : {&problems, &readings}) {
+            const json& text = Member(*texts, FieldNames[at], &json::is_string, *answer);
+            CheckNamesOnlyWhatIsGiven(text.is_string() ? text.get<std::string>() : "", fields[at],
+                                      *answer);
         }
     }
-    const std::string& verdict = Member(*parsed, "verdict", Kind::Text, *answer).text;
-    const std::string& statusLine = Member(*parsed, "statusLine", Kind::Text, *answer).text;
-    const JsonValue& newShift = Member(*parsed, "newShift", Kind::Number, *answer);
-    if ((verdict == "result") != (newShift.kind == Kind::Number) ||
-        (newShift.kind == Kind::Number && statusLine != "New dvb table shift: " + newShift.text)) {
+    const json& verdictValue = Member(*parsed, "verdict", &json::is_string, *answer);
+    const json& statusLineValue = Member(*parsed, "statusLine", &json::is_string, *answer);
+    const std::string verdict = verdictValue.is_string() ? verdictValue.get<std::string>() : "";
+    const std::string statusLine =
+        statusLineValue.is_string() ? statusLineValue.get<std::string>() : "";
+    const json& newShift = Member(*parsed, "newShift", &json::is_number, *answer);
+    if ((verdict == "result") != newShift.is_number() ||
+        (newShift.is_number() && statusLine != "New dvb table shift: " + newShift.dump())) {
         Fail("a result carries its new shift, in its line too", *answer);
     }
 

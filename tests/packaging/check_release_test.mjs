@@ -4,9 +4,9 @@
 //   node check_release_test.mjs SOURCE_DIR WORK_DIR CXX_COMPILER [--through-dist]
 //
 // The release is the shape packaging/release/dist writes, cut down to an x86-64
-// tarball, an amd64 package, the Windows zip and the source tarball (and
-// the page's zip, where a case adds it), packed as dist packs them; its
-// programs are bare headers of the machine each is named for. Its
+// tarball, an amd64 and an armel package, both Windows zips and the source
+// tarball (and the page's zip, where a case adds it), packed as dist packs
+// them; its programs are bare headers of the machine each is named for. Its
 // runtime is the build machine's libc6-dev, and its build record names the
 // machine's own packages, as dpkg knows them: a broken copy is wrong against
 // the real system, as a broken release would be. CXX_COMPILER stands for
@@ -118,6 +118,41 @@ function elfProgram(machine, segment = 'load') {
   bytes.writeUInt32LE(segment === 'load' ? 1 : 3, 64);
   return bytes;
 }
+// A 32-bit ARM program, whose build attributes name the architecture, as
+// readelf's Tag_CPU_arch numbers it (4 for ARMv5TE, 6 for ARMv6).
+function armProgram(cpuArch) {
+  const attributes = Buffer.from([0x41, 17, 0, 0, 0, ...Buffer.from('aeabi\0'), 1, 7, 0, 0, 0, 6, cpuArch]);
+  const names = Buffer.from('\0.shstrtab\0.ARM.attributes\0');
+  const sections = 52 + 32 + attributes.length + names.length;
+  const bytes = Buffer.alloc(sections + 3 * 40);
+  Buffer.from([0x7f, 0x45, 0x4c, 0x46, 1, 1, 1]).copy(bytes);
+  bytes.writeUInt16LE(2, 16); // an executable
+  bytes.writeUInt16LE(40, 18);
+  bytes.writeUInt32LE(1, 20);
+  bytes.writeUInt32LE(52, 28);
+  bytes.writeUInt32LE(sections, 32);
+  bytes.writeUInt32LE(0x05000200, 36); // EABI 5, soft floating point
+  bytes.writeUInt16LE(52, 40);
+  bytes.writeUInt16LE(32, 42);
+  bytes.writeUInt16LE(1, 44);
+  bytes.writeUInt16LE(40, 46);
+  bytes.writeUInt16LE(3, 48);
+  bytes.writeUInt16LE(2, 50);
+  bytes.writeUInt32LE(1, 52); // a load
+  attributes.copy(bytes, 84);
+  names.copy(bytes, 84 + attributes.length);
+  const section = (index, name, type, offset, size) => {
+    const at = sections + index * 40;
+    bytes.writeUInt32LE(name, at);
+    bytes.writeUInt32LE(type, at + 4);
+    bytes.writeUInt32LE(offset, at + 16);
+    bytes.writeUInt32LE(size, at + 20);
+    bytes.writeUInt32LE(1, at + 32);
+  };
+  section(1, 11, 0x70000003, 84, attributes.length);
+  section(2, 1, 3, 84 + attributes.length, names.length);
+  return bytes;
+}
 function peProgram(machine) {
   const bytes = Buffer.alloc(128);
   bytes.write('MZ', 0, 'latin1');
@@ -148,7 +183,9 @@ function cleanRelease() {
       '| your system | file |', '| --- | --- |',
       '| Debian on x86-64 | `dvb-shift_VERSION_amd64.deb` |',
       '| any other Linux on x86-64 | `dvb-shift-VERSION-linux-x86_64.tar.gz` |',
+      '| Debian armel | `dvb-shift_VERSION_armel.deb` |',
       '| 64-bit Windows | `dvb-shift-VERSION-windows-x86_64.zip` |',
+      '| 32-bit Windows | `dvb-shift-VERSION-windows-i686.zip` |',
       '| to build it yourself | `dvb-shift-VERSION.tar.gz`, the source |', '', '## Building', '', 'cmake.', ''].join('\n'),
     'packaging/release-commit': '$Format:%H$\n',
     'packaging/release-epoch': '$Format:%ct$\n',
@@ -184,6 +221,9 @@ function cleanRelease() {
       'NOTICES.txt': noticesText.replace('in LICENSE.', 'in LICENSE.txt.'),
       ...Object.fromEntries(Object.entries(notices).map(([path, bytes]) => [`${path}.txt`, bytes])),
     }).map(([path, bytes]) => [path, crlf(bytes)]).concat([['dvb-shift.exe', peProgram(0x8664)]])),
+    // The i686 zip holds the same but its program, as does the armel package.
+    windowsI686Program: peProgram(0x14c),
+    armelProgram: armProgram(4),
     deb: {
       control: { Package: 'dvb-shift', Version: version, Architecture: 'amd64', Maintainer: 'dvb-shift <dvb-shift@example.org>',
         'Built-Using': sourcePin, Description: 'carries a DVB shift over' },
@@ -198,6 +238,8 @@ function cleanRelease() {
     // SBOM after it is written, as a faulty writer might leave them.
     programs: { tarball: ['dvb-shift'], windows: ['dvb-shift.exe'], deb: ['usr/bin/dvb-shift'] },
     packs: {},
+    // Artifacts left out of the release.
+    without: [],
     sbom: (bom) => bom,
     // SHA256SUMS's lines after they are written.
     sums: (lines) => lines,
@@ -208,6 +250,8 @@ function cleanRelease() {
 
 const tarballName = `dvb-shift-${version}-linux-x86_64`;
 const windowsName = `dvb-shift-${version}-windows-x86_64`;
+const windowsI686Name = `dvb-shift-${version}-windows-i686`;
+const armelDebName = `dvb-shift_${version}_armel.deb`;
 const sourceName = `dvb-shift-${version}`;
 const debName = `dvb-shift_${version}_amd64.deb`;
 const webName = `dvb-shift-${version}-web`;
@@ -231,7 +275,7 @@ function writeRelease(root, release) {
   execFileSync('git', ['-C', tree, '-c', 'user.name=dvb-shift', '-c', 'user.email=dvb-shift@example.org',
     'commit', '-q', '-m', 'release'], { env: dates });
   const commit = git('rev-parse', 'HEAD').trim();
-  for (const build of ['linux-x86_64', 'windows']) {
+  for (const build of ['linux-x86_64', 'windows', 'windows-i686']) {
     put(join(tree, 'build', build, 'CMakeFiles', '3.25.1', 'CMakeCXXCompiler.cmake'), `set(CMAKE_CXX_COMPILER "${compiler}")\n`);
   }
   const stage = join(root, 'stage');
@@ -247,13 +291,23 @@ function writeRelease(root, release) {
   };
   pack(tarballName, `${tarballName}.tar.gz`, release.tarball, release.programs.tarball);
   pack(windowsName, `${windowsName}.zip`, release.windows, release.programs.windows);
+  pack(windowsI686Name, `${windowsI686Name}.zip`, { ...release.windows, 'dvb-shift.exe': release.windowsI686Program },
+    release.programs.windows);
   pack(sourceName, `${sourceName}.tar.gz`, release.sourceTarball(commit), []);
-  const debStage = join(stage, 'deb');
-  writeFolder(debStage, { ...release.deb.files, 'DEBIAN/control': Object.entries(release.deb.control)
-    .map(([key, value]) => `${key}: ${value}\n`).join('') }, release.programs.deb);
-  execFileSync('dpkg-deb', ['--root-owner-group', '-Zgzip', '--build', debStage, join(dist, debName)],
-    { env: releaseTime, stdio: ['ignore', 'ignore', 'pipe'] });
-  const artifacts = [`${tarballName}.tar.gz`, debName, `${windowsName}.zip`, `${sourceName}.tar.gz`];
+  for (const [file, architecture, program] of [[debName, 'amd64', release.deb.files['usr/bin/dvb-shift']],
+    [armelDebName, 'armel', release.armelProgram]]) {
+    const debStage = join(stage, architecture);
+    const control = { ...release.deb.control, Architecture: architecture };
+    writeFolder(debStage, { ...release.deb.files, 'usr/bin/dvb-shift': program, 'DEBIAN/control': Object.entries(control)
+      .map(([key, value]) => `${key}: ${value}\n`).join('') }, release.programs.deb);
+    execFileSync('dpkg-deb', ['--root-owner-group', '-Zgzip', '--build', debStage, join(dist, file)],
+      { env: releaseTime, stdio: ['ignore', 'ignore', 'pipe'] });
+  }
+  for (const file of release.without) {
+    rmSync(join(dist, file));
+  }
+  const artifacts = [`${tarballName}.tar.gz`, debName, armelDebName, `${windowsName}.zip`, `${windowsI686Name}.zip`,
+    `${sourceName}.tar.gz`].filter((file) => !release.without.includes(file));
   // The page's zip, where a case adds one, with what its build left.
   if (release.web) {
     pack(webName, `${webName}.zip`, release.web.files, []);
@@ -448,6 +502,21 @@ const cases = [
       release.windows['dvb-shift.exe'] = peProgram(0x14c);
     },
     says: `dist/${windowsName}.zip: ${windowsName}/dvb-shift.exe is not an x86-64 Windows program` },
+  { fault: "the Windows i686 zip's program built for x86-64",
+    breaks: (release) => {
+      release.windowsI686Program = peProgram(0x8664);
+    },
+    says: `dist/${windowsI686Name}.zip: ${windowsI686Name}/dvb-shift.exe is not a 32-bit x86 Windows program` },
+  { fault: 'the release without its Windows i686 zip',
+    breaks: (release) => {
+      release.without.push(`${windowsI686Name}.zip`);
+    },
+    says: `dist: ${windowsI686Name}.zip, which the README offers, is missing` },
+  { fault: "the armel package's program built for ARMv6, which an ARM926 does not run",
+    breaks: (release) => {
+      release.armelProgram = armProgram(6);
+    },
+    says: `dist/${armelDebName}: usr/bin/dvb-shift is built for ARM v6, not for ARMv5TE (v5TE), which Debian's armel is` },
   { fault: 'the SBOM giving the release another version',
     breaks: (release) => {
       release.sbom = (bom) => {

@@ -3,7 +3,7 @@
 # A Debian armel system's dpkg installs the armel package: Debian's own
 # armel dpkg, run under qemu-arm, over a root whose dpkg database it keeps
 # (its architecture is armel, as it was built). The installed program then
-# runs on an emulated ARM1176, the package is removed without a trace, and
+# runs on an emulated ARM926, armel's oldest core, and ARM1176, the package is removed without a trace, and
 # the same dpkg refuses the armhf package, as an armel system does.
 #
 # The root holds dpkg and the libraries it loads, unpacked from Debian's
@@ -46,12 +46,14 @@ if [ "$status" != "ii  armel" ]; then
     echo "after the install, dpkg gives dvb-shift as '$status'" >&2
     exit 1
 fi
-result=$(printf '3\n800\n1708\n' | qemu-arm -cpu arm1176 "$root/usr/bin/dvb-shift")
 expected="Enter old dvb shift: Enter max ram freq (MHz): Enter soc speedo: New dvb table shift: 3"
-if [ "$result" != "$expected" ]; then
-    echo "the installed dvb-shift printed: $result" >&2
-    exit 1
-fi
+for cpu in arm926 arm1176; do
+    result=$(printf '3\n800\n1708\n' | qemu-arm -cpu "$cpu" "$root/usr/bin/dvb-shift")
+    if [ "$result" != "$expected" ]; then
+        echo "the installed dvb-shift printed on an emulated $cpu: $result" >&2
+        exit 1
+    fi
+done
 installed_files=$(query_in_root -L dvb-shift)
 
 dpkg_in_root -r dvb-shift
@@ -71,4 +73,4 @@ if ! grep -q "package architecture (armhf) does not match system (armel)" "$work
     cat "$work/armhf.log" >&2
     exit 1
 fi
-echo "the armel package installs, runs on an ARM1176 and is removed on armel; the armhf one is refused there"
+echo "the armel package installs, runs on an ARM926 and an ARM1176 and is removed on armel; the armhf one is refused there"

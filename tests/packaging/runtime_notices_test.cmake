@@ -158,7 +158,7 @@ expect(gnu copyright "${case_copyright}" "source glibc 2\\.36-8:\n  crt1\\.o\n  
 
 # musl, installed for several architectures: each program names the one its
 # link took, with the notices of the parts it took. aarch64's string
-# routines are Arm's; without the ARM memcpy, the ARMv6 program names no
+# routines are Arm's; without the ARM memcpy, the ARMv5TE program names no
 # Android notice, and with it the BSD licence's text.
 set(aarch64_musl ${sys}/musl/aarch64-linux-musl/libc.a)
 run_case(musl_aarch64 "${aarch64_musl}(memcpy.lo)\n${aarch64_musl}(printf.lo)\n" TRUE)

@@ -1,0 +1,20 @@
+# Fails unless PROGRAM's ARM attributes say what Debian's armel builds: ARMv5TE
+# (an ARM926, the oldest core armel runs on, takes nothing later), with no
+# floating-point unit, and so no argument passed in its registers either.
+execute_process(COMMAND ${READELF} -A ${PROGRAM} OUTPUT_VARIABLE attributes RESULT_VARIABLE status)
+if(NOT status STREQUAL "0")
+    message(FATAL_ERROR "${READELF} -A ${PROGRAM} failed: ${status}")
+endif()
+message(STATUS "${attributes}")
+if(NOT attributes MATCHES "Tag_CPU_arch: ([^\r\n]+)")
+    message(FATAL_ERROR "${PROGRAM} names no CPU architecture")
+endif()
+set(architecture ${CMAKE_MATCH_1})
+if(NOT architecture STREQUAL "v5TE")
+    message(FATAL_ERROR "${PROGRAM} is built for ${architecture}, not for ARMv5TE (v5TE), which Debian's armel is")
+endif()
+foreach(tag Tag_FP_arch Tag_Advanced_SIMD_arch Tag_ABI_VFP_args)
+    if(attributes MATCHES "${tag}: ([^\r\n]+)")
+        message(FATAL_ERROR "${PROGRAM} has ${tag}: ${CMAKE_MATCH_1}, which an armel core need not have")
+    endif()
+endforeach()
