@@ -7,7 +7,9 @@ if(EMSCRIPTEN)
     # em++ drops every linker flag that begins with -M, the map's too; but
     # wasm-ld's --trace, which prints each input it takes as the map names
     # it, passes, and the link's launcher keeps what it prints.
-    target_link_options(${DVB_SHIFT_RUNTIME_TARGET} PRIVATE -Wl,--trace)
+    # --print-gc-sections adds what it dropped of what it took (see
+    # module_members.cmake); neither changes the module's bytes.
+    target_link_options(${DVB_SHIFT_RUNTIME_TARGET} PRIVATE -Wl,--trace -Wl,--print-gc-sections)
     set_property(TARGET ${DVB_SHIFT_RUNTIME_TARGET} PROPERTY RULE_LAUNCH_LINK
         "/bin/sh ${CMAKE_CURRENT_LIST_DIR}/link_trace.sh ${runtime_map}")
     # Under LTO the trace lists members that the link loads and then drops:

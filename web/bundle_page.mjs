@@ -6,13 +6,16 @@
 // SHA-256. One file opens as fast as a page can (a fresh browser asks
 // nothing more before the first result) and works from disk, where a page
 // may not fetch a file beside it.
-// node bundle_page.mjs WEB_DIR CORE_WASM OUTPUT
+// The page opens with its notice, in a comment: dvb-shift's copyright and
+// licence and those of the runtime code its core holds, which go wherever
+// the page goes, alone or not.
+// node bundle_page.mjs WEB_DIR CORE_WASM NOTICE OUTPUT
 import { createHash } from "node:crypto";
 import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import vm from "node:vm";
 
-const [webDir, wasm, output] = process.argv.slice(2);
+const [webDir, wasm, noticeFile, output] = process.argv.slice(2);
 const read = (name) => readFileSync(join(webDir, name), "utf8");
 
 function replaceOnce(text, marker, replacement) {
@@ -76,6 +79,11 @@ page = replaceOnce(page, '<script src="core.js"></script>', inline("script", scr
 page = replaceOnce(page, '<script src="page.js"></script>', inline("script", scripts[1]));
 page = replaceOnce(page, '<div class="tables" id="tables"></div>', `<div class="tables" id="tables">\n${tables}\n</div>`);
 page = page.replace(/<!--[\s\S]*?-->\n?/g, ""); // comments are for the template's readers
+const notice = readFileSync(noticeFile, "utf8").trim();
+if (notice === "" || notice.includes("--")) {
+  throw new Error(`${noticeFile} is empty or holds "--", which would end its comment`);
+}
+page = replaceOnce(page, "<!doctype html>\n", `<!doctype html>\n<!--\n${notice}\n-->\n`);
 page = replaceOnce(page, "@SCRIPT_HASHES@", scripts.map(hashOf).join(" "));
 page = replaceOnce(page, "@STYLE_HASHES@", hashOf(style));
 writeFileSync(output, page);

@@ -9,9 +9,9 @@ string(LENGTH "${DVB_SHIFT_TEXT_TITLE}" title_length)
 string(REPEAT "=" ${title_length} DVB_SHIFT_TEXT_UNDERLINE)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/linux/README.in ${PROJECT_BINARY_DIR}/README @ONLY)
 
-# The package's changelog is NEWS in Debian's form: a release without a date
-# of its own is this one, dated by the release time.
-file(STRINGS ${PROJECT_SOURCE_DIR}/NEWS news_lines)
+# The package's changelog is NEWS, as the top CMakeLists.txt dates it, in
+# Debian's form.
+file(STRINGS ${PROJECT_BINARY_DIR}/NEWS news_lines)
 set(debian_changelog)
 set(news_entry)
 foreach(line IN LISTS news_lines ITEMS "dvb-shift end")
@@ -83,6 +83,9 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${deb_architecture})
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${DVB_SHIFT_MAINTAINER}")
+if(DVB_SHIFT_HOMEPAGE)
+    set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${DVB_SHIFT_HOMEPAGE}")
+endif()
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # A static program carries code of the C library and of GCC's runtime, and
 # Debian policy asks that it name their sources, at their exact versions, in

@@ -388,7 +388,7 @@ function checkWindowsTexts(name, members, top) {
       faultIn(name, `${top}NEWS.txt, for Windows users, speaks of ${word}`);
     }
   }
-  if (news !== undefined && !news.includes(`\ndvb-shift ${version}\n`)) {
+  if (news !== undefined && !news.includes(`\ndvb-shift ${version}`)) {
     faultIn(name, `${top}NEWS.txt has no entry for ${version}`);
   }
 }
@@ -406,32 +406,48 @@ function functionsInModule(built) {
 // What each file and archive member that the web build's link loaded
 // defines, as llvm-nm reads them, by the link's trace: "libc.a(strlen.o)"
 // and "crt1_reactor.o" to their functions.
+// Beside it, the members of native code (not LTO's bitcode: llvm-nm gives
+// their functions' offsets) that the link kept: those with more functions
+// than wasm-ld's --print-gc-sections, in the same trace, says it dropped
+// ("removing unused section /path/lib.a(exp.o):(exp)"). The module may name
+// none of their functions, which wasm-opt inlines (strlen, memmove).
 function linkedDefinitions() {
   const trace = readFileSync('build/web/dvb-shift-page-core.map', 'utf8');
   const paths = new Set([...trace.matchAll(/^(\/[^\s()]+\.(?:a|o))(?:\(|$)/gm)].map((match) => match[1]));
+  const loaded = new Set([...trace.matchAll(/^\/[^\s()]+\/([^\s()/]+\.a\([^\s()]+\))$/gm)].map((match) => match[1]));
+  const dropped = new Map();
+  for (const [, entry] of trace.matchAll(/^removing unused section \/[^\s()]+\/([^\s()/]+\.a\([^\s()]+\)):\([^.][^)]*\)$/gm)) {
+    dropped.set(entry, (dropped.get(entry) ?? 0) + 1);
+  }
   const defines = new Map();
+  const offsets = new Map();
   const nm = tryText('sh', ['-c', 'command -v llvm-nm-14 || command -v llvm-nm'])?.trim();
   for (const path of paths) {
     for (const line of (nm ? tryText(nm, ['--defined-only', '-A', path]) ?? '' : '').split('\n')) {
-      const definition = /^(\/[^ ]+?\.(?:a|o))(?::([^ :]+))?: [0-9a-f-]+ [TtWw] (.+)$/.exec(line);
+      const definition = /^(\/[^ ]+?\.(?:a|o))(?::([^ :]+))?: ([0-9a-f-]+) [TtWw] (.+)$/.exec(line);
       if (definition) {
         const key = definition[2] ? `${basename(definition[1])}(${definition[2]})` : basename(definition[1]);
-        defines.set(key, [...(defines.get(key) ?? []), definition[3]]);
+        defines.set(key, [...(defines.get(key) ?? []), definition[4]]);
+        if (definition[2] && !definition[3].includes('-')) {
+          offsets.set(key, new Set([...(offsets.get(key) ?? []), definition[3]]));
+        }
       }
     }
   }
-  return defines;
+  const keptNative = new Set([...offsets].filter(([key, functions]) => loaded.has(key) &&
+    functions.size > (dropped.get(key) ?? 0)).map(([key]) => key));
+  return { defines, keptNative };
 }
 
 // The page's notice names only what its WebAssembly holds. Under LTO the
 // link loads members it later drops, so what the module holds is read from
 // the module. Each file or member the notice names must define one of its
-// functions; each runtime function the module holds must come from a file
-// or member the notice names.
+// functions or be native code the link kept; each runtime function the
+// module holds, and each member the link kept, must come from a file or
+// member the notice names.
 // packaging/module_members.cmake works out the members for the notice from
-// these same three inputs (the symbol map, wasm-dis's exports, llvm-nm's
-// definitions); this reading, written apart, is its oracle, so it does not
-// read that one's result.
+// these same inputs; this reading, written apart, is its oracle, so it does
+// not read that one's result.
 function checkPageNotice(name, page, notices) {
   const html = page.bytes.toString('latin1');
   const at = html.indexOf('AGFzbQ');
@@ -446,7 +462,7 @@ function checkPageNotice(name, page, notices) {
     faultIn(name, 'cannot read what the page\'s WebAssembly exports: no wasm-dis');
     return;
   }
-  const defines = linkedDefinitions();
+  const { defines, keptNative } = linkedDefinitions();
   if (defines.size === 0) {
     faultIn(name, 'cannot read what the runtimes the page links define: no llvm-nm');
     return;
@@ -464,8 +480,13 @@ function checkPageNotice(name, page, notices) {
     }
   }
   for (const entry of noticed) {
-    if (!(defines.get(entry) ?? []).some((symbol) => moduleFunctions.has(symbol))) {
+    if (!(defines.get(entry) ?? []).some((symbol) => moduleFunctions.has(symbol)) && !keptNative.has(entry)) {
       faultIn(name, `its NOTICES.txt names ${entry}, of which the page's WebAssembly holds nothing`);
+    }
+  }
+  for (const entry of keptNative) {
+    if (!noticed.includes(entry)) {
+      faultIn(name, `its NOTICES.txt does not name ${entry}, whose code the link kept and the optimizer inlined`);
     }
   }
   for (const [entry, symbols] of defines) {
@@ -477,6 +498,34 @@ function checkPageNotice(name, page, notices) {
   }
 }
 
+// The page carries its own notice, for whoever hosts or passes on
+// index.html alone: in a comment, dvb-shift's copyright line and licence
+// text, as LICENSE gives them, and each file and member of the runtimes
+// that NOTICES.txt names for its core, with its copyright holders.
+function checkPageCarriesNotice(name, page, notices) {
+  const comments = [...page.bytes.toString('utf8').matchAll(/<!--([^]*?)-->/g)].map((comment) => comment[1]);
+  const flat = (text) => text.replace(/\s+/g, ' ').trim();
+  const licence = ownLicence.toString('utf8');
+  const copyright = /^Copyright [^\n]+$/m.exec(licence)?.[0] ?? '';
+  const terms = flat(licence.slice(licence.indexOf(copyright) + copyright.length));
+  const notice = comments.map(flat).find((comment) => comment.includes(flat(copyright)) && comment.includes(terms));
+  if (!notice) {
+    faultIn(name, `its page ${page.path} carries no notice: no comment holds dvb-shift's copyright and licence`);
+    return;
+  }
+  const text = notices?.bytes.toString('utf8') ?? '';
+  for (const [, file, list] of text.matchAll(/^ {6}([A-Za-z0-9_.+-]+\.(?:a|o))(?:: (.+))?$/gm)) {
+    for (const part of [file, ...(list ? list.split(', ') : [])]) {
+      if (!new RegExp(`(^|[\\s:;,])${part.replace(/[.+]/g, '\\$&')}([\\s:;,]|$)`).test(notice)) {
+        faultIn(name, `its page's notice does not name ${part}, which NOTICES.txt names for its core`);
+      }
+    }
+  }
+  if (!/Copyright [0-9]/.test(notice.slice(notice.indexOf(flat(copyright)) + flat(copyright).length))) {
+    faultIn(name, 'its page\'s notice gives no copyright of the runtime code its core holds');
+  }
+}
+
 // The page holds its core, a WebAssembly module; it returns the runtimes
 // whose code the page's files show.
 function checkPage(name, members, page, notices) {
@@ -484,6 +533,7 @@ function checkPage(name, members, page, notices) {
   if (shown.length === 0) {
     faultIn(name, 'holds no WebAssembly module: the page has no core');
   }
+  checkPageCarriesNotice(name, page, notices);
   checkPageNotice(name, page, notices);
   return shown;
 }
@@ -557,18 +607,32 @@ function checkSourceTarball(name, members, top) {
 // line ends or without; the check of its notices; and what else is checked
 // of its kind.
 const downloadPattern = (pattern) => new RegExp(`^${pattern.replaceAll('VERSION', version?.replaceAll('.', '\\.'))}$`);
+// What a download tells of the changes dates this release by its release
+// time, as the older entries are dated: NEWS heads its newest entry
+// "dvb-shift VERSION, DATE", the Debian changelog signs it off with DATE.
+const releaseDate = epoch && new Date(Number(epoch) * 1000).toUTCString().replace(/GMT$/, '+0000');
+function checkNewsDated(name, entry) {
+  const text = (entry.path.endsWith('.gz') ? gunzipSync(entry.bytes) : entry.bytes).toString('utf8').replace(/\r\n/g, '\n');
+  const dated = entry.path.endsWith('changelog.gz')
+    ? text.startsWith(`dvb-shift (${version})`) && /^ -- [^\n]*$/m.exec(text)?.[0].endsWith(`  ${releaseDate}`)
+    : text.includes(`\ndvb-shift ${version}, ${releaseDate}\n`);
+  if (!dated) {
+    faultIn(name, `${entry.path} does not date ${version}'s entry by the release time, ${releaseDate}`);
+  }
+}
+
 const archiveKinds = [
   { kind: 'Linux tarball', pattern: downloadPattern('dvb-shift-VERSION-linux-(?<arch>[a-z0-9_]+)\\.tar\\.gz'),
-    program: 'dvb-shift', manual: 'dvb-shift.1', texts: { README: 'README', NEWS: 'NEWS' },
+    program: 'dvb-shift', manual: 'dvb-shift.1', texts: { README: 'README', NEWS: 'NEWS' }, news: 'NEWS',
     licence: 'LICENSE', notices: checkNotices, check: checkTarballReadme },
   { kind: 'Debian package', pattern: downloadPattern('dvb-shift_VERSION_(?<arch>[a-z0-9]+)\\.deb'),
     program: 'usr/bin/dvb-shift', manual: 'usr/share/man/man1/dvb-shift.1.gz',
-    texts: { 'usr/share/doc/dvb-shift/changelog.gz': 'changelog' },
+    texts: { 'usr/share/doc/dvb-shift/changelog.gz': 'changelog' }, news: 'usr/share/doc/dvb-shift/changelog.gz',
     notices: checkDebianCopyright, check: checkControlFields },
   { kind: 'Windows zip', pattern: downloadPattern('dvb-shift-VERSION-(?<arch>windows-(?:x86_64|i686))\\.zip'), program: 'dvb-shift.exe',
-    texts: { 'README.txt': 'README.txt', 'NEWS.txt': 'NEWS.txt', 'dvb-shift.txt': 'manual' },
+    texts: { 'README.txt': 'README.txt', 'NEWS.txt': 'NEWS.txt', 'dvb-shift.txt': 'manual' }, news: 'NEWS.txt',
     licence: 'LICENSE.txt', windows: true, notices: checkNotices, check: checkWindowsTexts },
-  { kind: 'web zip', pattern: downloadPattern('dvb-shift-VERSION-web\\.zip'), page: 'index.html', texts: { NEWS: 'NEWS' },
+  { kind: 'web zip', pattern: downloadPattern('dvb-shift-VERSION-web\\.zip'), page: 'index.html', texts: { NEWS: 'NEWS' }, news: 'NEWS',
     licence: 'LICENSE', notices: checkNotices },
   { kind: 'source tarball', pattern: downloadPattern('dvb-shift-VERSION\\.tar\\.gz'), licence: 'LICENSE', check: checkSourceTarball },
 ];
@@ -596,6 +660,10 @@ function checkDownload(name, members) {
   }
   for (const [path, what] of Object.entries(kind.texts ?? {})) {
     requireFile(path, what);
+  }
+  const news = kind.news && member(members, `${top}${kind.news}`);
+  if (news) {
+    checkNewsDated(name, news);
   }
   if (kind.licence) {
     checkLicence(name, members, `${top}${kind.licence}`, kind.windows);
@@ -784,7 +852,64 @@ function checkRuntimes(name, listed, { shown, notices }) {
   if (notices?.notices) {
     checkRuntimesNoticed(name, runtimes, notices);
   }
+  checkLicencesLinked(name, runtimes);
   return runtimes;
+}
+
+// What the link of an artifact's build took, by its map in the build tree
+// (GNU ld's -Map, wasm-ld's --trace): each "/path/lib.a(member.o)" and
+// "/path/crt1.o", as the notices name them; null without a map.
+function linkedEntries(name) {
+  const build = buildsOf([name])[0];
+  const folder = build && `build/${build}`;
+  const maps = folder && existsSync(folder) ? readdirSync(folder).filter((entry) => entry.endsWith('.map')) : [];
+  if (maps.length !== 1) {
+    return null;
+  }
+  const map = `\n${readFileSync(join(folder, maps[0]), 'utf8')}\n`;
+  const entries = [...map.matchAll(/[ \t\n](\/[^ \t\n():]+\.a)\(([^ \t\n()]+)\)/g)]
+    .map(([, archive, entry]) => ({ path: realpathSync(archive), entry: `${basename(archive)}(${entry})` }))
+    .concat([...map.matchAll(/[ \t\n](\/[^ \t\n():]+\.o)(?=[ \t\n:])/g)]
+      .map(([, object]) => ({ path: realpathSync(object), entry: basename(object) })));
+  return entries;
+}
+
+// The SBOM gives each runtime the licences of the code its link took: each
+// SPDX identifier it gives is carried by a member the map names from that
+// package, under the licence runtimes.json gives that member (musl's, read
+// from its copyright file as the build reads it, are left to the notices).
+function checkLicencesLinked(name, runtimes) {
+  if (!/\.(tar\.gz|zip)$/.test(name) || name === `${sourceName}.tar.gz`) {
+    return;
+  }
+  const entries = linkedEntries(name);
+  if (!entries) {
+    faultIn(sbomName, `cannot be checked against what ${name}'s link took: its build has no one link map`);
+    return;
+  }
+  for (const runtime of runtimes) {
+    const source = runtime.sourcePin.split(' ')[0];
+    const family = runtimeFamilies.find((candidate) => new RegExp(candidate.source).test(source));
+    if (!family || family.name === 'musl') {
+      continue;
+    }
+    const owned = new Set([...filesOfPackage(runtime.name), ...filesOfPackage(`${runtime.name}:${runtime.facts.architecture}`)]
+      .map((file) => (existsSync(file) ? realpathSync(file) : file)));
+    const carried = new Set();
+    for (const { path, entry } of entries.filter((linked) => owned.has(linked.path))) {
+      const rows = (family.memberLicences ?? []).filter((row) => new RegExp(row.members).test(entry));
+      for (const licence of rows.length > 0 ? rows.map((row) => row.spdxLicence) : [family.spdxLicence]) {
+        licence.split(/[\s()]+/).filter((id) => id && !['AND', 'OR', 'WITH'].includes(id)).forEach((id) => carried.add(id));
+      }
+    }
+    const given = (runtime.licenses ?? []).flatMap((entry) => (entry.expression ?? '').split(/[\s()]+/))
+      .filter((id) => id && !['AND', 'OR', 'WITH'].includes(id));
+    for (const id of new Set(given)) {
+      if (!carried.has(id)) {
+        faultIn(sbomName, `gives the runtime ${runtime.name} under ${name} the licence ${id}, which no member its link took carries`);
+      }
+    }
+  }
 }
 
 // The SBOM: dvb-shift and its files MIT, its version, time and commit the

@@ -21,6 +21,12 @@ endif()
 set(DVB_SHIFT_VERSION_QUAD "${PROJECT_VERSION}.0")
 set(DVB_SHIFT_MANIFEST ${PROJECT_BINARY_DIR}/dvb-shift.exe.manifest)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/dvb-shift.exe.manifest.in ${DVB_SHIFT_MANIFEST} @ONLY)
+# The homepage, where packaging/maintainer gives one, as the resource's
+# Comments.
+set(DVB_SHIFT_RC_COMMENTS)
+if(DVB_SHIFT_HOMEPAGE)
+    set(DVB_SHIFT_RC_COMMENTS "\n            VALUE \"Comments\", \"${DVB_SHIFT_HOMEPAGE}\"")
+endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/dvb-shift.rc.in ${PROJECT_BINARY_DIR}/dvb-shift.rc @ONLY)
 target_sources(dvb-shift PRIVATE ${PROJECT_BINARY_DIR}/dvb-shift.rc)
 set_property(SOURCE ${PROJECT_BINARY_DIR}/dvb-shift.rc APPEND PROPERTY OBJECT_DEPENDS
@@ -55,7 +61,7 @@ write_windows_text(LICENSE.txt "${licence}")
 
 # NEWS for Windows users: every item of NEWS but those marked for another
 # platform or for those who build dvb-shift ("  * Linux: ...").
-file(READ ${PROJECT_SOURCE_DIR}/NEWS news)
+file(READ ${PROJECT_BINARY_DIR}/NEWS news)
 # Each line a list item, its semicolons kept aside meanwhile.
 string(ASCII 1 semicolon)
 string(REPLACE ";" "${semicolon}" news "${news}")

@@ -18,7 +18,7 @@ import { chownSync, mkdirSync, readFileSync, realpathSync, rmSync, writeFileSync
 import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import { promisify } from 'node:util';
-import { gzipSync } from 'node:zlib';
+import { gunzipSync, gzipSync } from 'node:zlib';
 
 const [sourceDir, workDir, compiler, mode] = process.argv.slice(2);
 const text = (program, args) => execFileSync(program, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
@@ -34,6 +34,7 @@ const tryText = (program, args) => {
 
 const version = '3.4.5';
 const epoch = 1767225600;
+const releaseDate = 'Thu, 01 Jan 2026 00:00:00 +0000';
 const facts = (name) => {
   const line = tryText('dpkg-query', ['-W', '-f=${Version}|${source:Package}|${source:Version}|${Architecture}', name]);
   const [packageVersion, source, sourceVersion, architecture] = (line ?? '').split('|');
@@ -84,6 +85,8 @@ if (uninstalled.length > 0) {
 const pinned = new Map([runtime, facts('linux-libc-dev'),
   ...Object.values(toolFiles).map((file) => facts(packageOf(file)))].filter(Boolean).map((entry) => [entry.name, entry]));
 const sourcePin = `${runtime.source} (= ${runtime.sourceVersion})`;
+// The runtime's archive, from which the builds' maps say the link took a member.
+const runtimeArchive = text('dpkg-query', ['-L', runtime.name]).split('\n').find((file) => file.endsWith('/libc.a'));
 
 // ---- Archives, packed by Debian's tools as packaging/release/dist packs
 // them: each tarball and zip through dist's own archive function, the
@@ -173,7 +176,11 @@ const citedLicences = [...new Set([...runtimeCopyright.toString('utf8')
 
 function cleanRelease() {
   const licence = 'MIT License\n\nCopyright (c) 2026 the dvb-shift authors\n\nPermission is hereby granted, free of charge, ...\n';
+  // The tree's NEWS leaves the release undated; what ships dates it.
   const news = `dvb-shift: what changed in each release\n\ndvb-shift ${version}\n\n  * Shifts carried over.\n`;
+  const datedNews = news.replace(`\ndvb-shift ${version}\n`, `\ndvb-shift ${version}, ${releaseDate}\n`);
+  const changelog = `dvb-shift (${version}) unstable; urgency=medium\n\n  * Shifts carried over.\n\n` +
+    ` -- dvb-shift <dvb-shift@example.org>  ${releaseDate}\n`;
   const source = {
     '.gitattributes': 'packaging/release-commit export-subst\npackaging/release-epoch export-subst\n',
     'CMakeLists.txt': `cmake_minimum_required(VERSION 3.25)\nproject(dvb-shift\n    VERSION ${version}\n    LANGUAGES CXX)\n`,
@@ -204,7 +211,7 @@ function cleanRelease() {
   const windowsManual = ['dvb-shift', '=========', '', 'type answers.txt | dvb-shift.exe',
     'Ends with -1 in %ERRORLEVEL% (Command Prompt) or $LASTEXITCODE (PowerShell).',
     'Double-clicked, it keeps its window open.', ''].join('\n');
-  const windowsNews = `dvb-shift: what changed\n\ndvb-shift ${version}\n\n  * Shifts carried over.\n`;
+  const windowsNews = `dvb-shift: what changed\n\ndvb-shift ${version}, ${releaseDate}\n\n  * Shifts carried over.\n`;
   const copyright = ['Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/', '',
     'Files: *', 'Copyright: 2026 the dvb-shift authors', 'License: Expat', '',
     `The program is linked statically with ${runtime.name} ${runtime.version}, as Built-Using says,`,
@@ -213,7 +220,7 @@ function cleanRelease() {
   return {
     source,
     tarball: {
-      'dvb-shift': elfProgram(62), 'dvb-shift.1': manual, README: tarballReadme, NEWS: news, LICENSE: licence,
+      'dvb-shift': elfProgram(62), 'dvb-shift.1': manual, README: tarballReadme, NEWS: datedNews, LICENSE: licence,
       'NOTICES.txt': noticesText, ...notices,
     },
     windows: Object.fromEntries(Object.entries({
@@ -228,7 +235,7 @@ function cleanRelease() {
       control: { Package: 'dvb-shift', Version: version, Architecture: 'amd64', Maintainer: 'dvb-shift <dvb-shift@example.org>',
         'Built-Using': sourcePin, Description: 'carries a DVB shift over' },
       files: { 'usr/bin/dvb-shift': elfProgram(62), 'usr/share/man/man1/dvb-shift.1.gz': gzipSync(manual),
-        'usr/share/doc/dvb-shift/copyright': copyright, 'usr/share/doc/dvb-shift/changelog.gz': gzipSync(news) },
+        'usr/share/doc/dvb-shift/copyright': copyright, 'usr/share/doc/dvb-shift/changelog.gz': gzipSync(changelog) },
     },
     // The source tarball's files, but as git archive writes them in.
     sourceTarball: (commit) => ({ ...source, 'packaging/release-commit': `${commit}\n`, 'packaging/release-epoch': `${epoch}\n` }),
@@ -277,6 +284,8 @@ function writeRelease(root, release) {
   const commit = git('rev-parse', 'HEAD').trim();
   for (const build of ['linux-x86_64', 'windows', 'windows-i686']) {
     put(join(tree, 'build', build, 'CMakeFiles', '3.25.1', 'CMakeCXXCompiler.cmake'), `set(CMAKE_CXX_COMPILER "${compiler}")\n`);
+    // What the link took, by the linker's map, as each build leaves it.
+    put(join(tree, 'build', build, 'dvb-shift.map'), `${runtimeArchive}(printf.o)\n`);
   }
   const stage = join(root, 'stage');
   const pack = (name, file, files, programs) => {
@@ -334,8 +343,9 @@ function writeRelease(root, release) {
 }
 
 // ---- The page, where a case adds one: a WebAssembly module that holds one
-// function, held, of the two that the archive its link loaded defines, and
-// a notice that names the archive's members given.
+// function, held, of the two that the archive its link loaded defines (the
+// link dropped the other), and a notice that names the archive's members
+// given.
 
 const pageTools = ['clang', 'llvm-ar', 'wasm-as', 'wasm-dis'];
 function page(release, noticed) {
@@ -357,7 +367,9 @@ function page(release, noticed) {
       NEWS: release.tarball.NEWS, LICENSE: release.tarball.LICENSE, 'NOTICES.txt': notices,
       ...Object.fromEntries(Object.entries(release.tarball).filter(([path]) => path.startsWith('notices/'))) },
     build: { 'web/dvb-shift-page-core.wasm': module, 'web/dvb-shift-page-core.wasm.symbols': '0:held\n',
-      'dvb-shift-page-core.map': `${archive}(held.o)\n${archive}(dropped.o)\n` },
+      // wasm-ld's trace, with what --print-gc-sections says it dropped.
+      'dvb-shift-page-core.map': `${archive}(held.o)\n${archive}(dropped.o)\n` +
+        `removing unused section ${archive}(dropped.o):(dropped)\n` },
   };
 }
 
@@ -502,6 +514,28 @@ const cases = [
       release.windows['dvb-shift.exe'] = peProgram(0x14c);
     },
     says: `dist/${windowsName}.zip: ${windowsName}/dvb-shift.exe is not an x86-64 Windows program` },
+  { fault: 'the SBOM giving the C library a licence that no member the link took carries',
+    breaks: (release) => {
+      release.sbom = (bom) => {
+        const listed = bom.components.find((component) => component.name === runtime.name);
+        listed.licenses = [{ expression: `${listed.licenses[0].expression} AND GPL-3.0-or-later` }];
+        return bom;
+      };
+    },
+    says: `dist/${sourceName}.cdx.json: gives the runtime ${runtime.name} under ${tarballName}.tar.gz the licence ` +
+      'GPL-3.0-or-later, which no member its link took carries' },
+  { fault: "the x86-64 tarball's NEWS leaving the release undated, as the tree's does",
+    breaks: (release) => {
+      release.tarball.NEWS = release.source.NEWS;
+    },
+    says: `dist/${tarballName}.tar.gz: ${tarballName}/NEWS does not date ${version}'s entry by the release time, ` +
+      'Thu, 01 Jan 2026 00:00:00 +0000' },
+  { fault: "the amd64 package's changelog signed off at another time",
+    breaks: (release) => {
+      release.deb.files['usr/share/doc/dvb-shift/changelog.gz'] =
+        gzipSync(gunzipSync(release.deb.files['usr/share/doc/dvb-shift/changelog.gz']).toString().replace('00:00:00', '12:00:00'));
+    },
+    says: `dist/${debName}: usr/share/doc/dvb-shift/changelog.gz does not date ${version}'s entry by the release time` },
   { fault: "the Windows i686 zip's program built for x86-64",
     breaks: (release) => {
       release.windowsI686Program = peProgram(0x8664);

@@ -140,8 +140,16 @@ LOAD ${sys}/lib/libc.a
 run_case(gnu "${gnu_map}" TRUE)
 expect(gnu runtime-packages.txt "${case_runtime_packages_txt}"
     "^libc6-dev-fake-cross 2\\.36-8cross1 glibc 2\\.36-8 all cross-toolchain-base=66 crt1\\.o,libc\\.a\n")
+# libgcc's licences by the members taken: letf2.o is soft-fp's (LGPL),
+# unwind-dw2.o under the GCC runtime exception.
 expect(gnu runtime-packages.txt "${case_runtime_packages_txt}"
-    "\nlibgcc-12-dev-fake-cross 12\\.2\\.0-14cross1 gcc-12 12\\.2\\.0-14 all gcc-12-cross=15 libgcc\\.a,libgcc_eh\\.a\n$")
+    "\nlibgcc-12-dev-fake-cross 12\\.2\\.0-14cross1 gcc-12 12\\.2\\.0-14 all gcc-12-cross=15 libgcc\\.a,libgcc_eh\\.a LGPL-2\\.1-or-later\\+GPL-3\\.0-or-later WITH GCC-exception-3\\.1\n$")
+expect(gnu NOTICES.txt "${case_NOTICES_txt}"
+    "\n    LGPL-2\\.1-or-later, GCC's soft-fp, [^:]*:\n        libgcc\\.a: letf2\\.o\n")
+expect(gnu NOTICES.txt "${case_NOTICES_txt}"
+    "\n    GPL-3\\.0-or-later WITH GCC-exception-3\\.1, [^:]*:\n        libgcc_eh\\.a: unwind-dw2\\.o\n")
+expect(gnu copyright "${case_copyright}"
+    "\n under LGPL-2\\.1\\+ \\(/usr/share/common-licenses/LGPL-2\\.1\\)\n with unlimited permission to link:\n  libgcc\\.a: letf2\\.o\n")
 expect_not(gnu runtime-packages.txt "${case_runtime_packages_txt}" "libstdc|libdvb_shift")
 expect(gnu built-using.txt "${case_built_using_txt}" "^gcc-12 \\(= 12\\.2\\.0-14\\), glibc \\(= 2\\.36-8\\)$")
 expect(gnu NOTICES.txt "${case_NOTICES_txt}" "libc\\.a: printf\\.o, vfprintf\\.o\n")
@@ -195,6 +203,23 @@ expect(one_source runtime-packages.txt "${case_runtime_packages_txt}" "\nlibstdc
 string(REGEX MATCHALL "\n *gcc-12 12\\.2\\.0-14: " sources_named "${case_NOTICES_txt}")
 list(LENGTH sources_named sources_named)
 expect(one_source "the times NOTICES.txt names gcc-12's source" "${sources_named}" "^1$")
+
+# A member of libgcc that is not soft-fp's: the runtime exception alone.
+run_case(gcc_exception_only "${sys}/gcc/libgcc.a(_chkstk_ms.o)\n" TRUE)
+expect(gcc_exception_only runtime-packages.txt "${case_runtime_packages_txt}"
+    " libgcc\\.a GPL-3\\.0-or-later WITH GCC-exception-3\\.1\n$")
+expect_not(gcc_exception_only NOTICES.txt "${case_NOTICES_txt}" "LGPL-2\\.1-or-later,")
+
+# Many members of one archive: each is named, for a reader to check it
+# against the archive, not counted.
+set(many_members)
+foreach(member IN ITEMS printf vfprintf fputs fwrite memcpy memset strlen strtol errno)
+    string(APPEND many_members "${sys}/lib/libc.a(${member}.o)\n")
+endforeach()
+run_case(many_members "${many_members}" TRUE)
+expect(many_members NOTICES.txt "${case_NOTICES_txt}"
+    "libc\\.a: errno\\.o, fputs\\.o, fwrite\\.o, memcpy\\.o, memset\\.o, printf\\.o,\n *strlen\\.o, strtol\\.o, vfprintf\\.o\n")
+expect_not(many_members NOTICES.txt "${case_NOTICES_txt}" "of its members")
 
 # wasm-ld's --trace: one input to a line, the same archive(member) form.
 run_case(trace "${sys}/lib/crt1.o\n../libdvb_shift_core.a(dvb_shift.cpp.o)\n${sys}/lib/libc.a(strlen.o)\n" TRUE)

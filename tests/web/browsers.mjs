@@ -8,6 +8,7 @@ import { launchPuppeteer } from "./browsers/puppeteer.mjs";
 import { launchWebKit } from "./browsers/webkit.mjs";
 
 export { serve } from "./browsers/server.mjs";
+export { unanswered } from "./browsers/webkit.mjs";
 
 export const engines = ["chromium", "firefox", "webkit"];
 

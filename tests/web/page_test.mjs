@@ -5,8 +5,8 @@
 import { readdirSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
-import { serve } from "./browsers.mjs";
-import { check, failures, siteDir, useSite } from "./harness.mjs";
+import { serve, unanswered } from "./browsers.mjs";
+import { check, engine, failures, siteDir, useSite } from "./harness.mjs";
 
 const checksDir = join(dirname(fileURLToPath(import.meta.url)), "checks");
 const checks = {};
@@ -25,9 +25,15 @@ const site = await serve(siteDir);
 useSite(site);
 try {
   await checks[check](`${site.url}index.html`);
+} catch (error) {
+  failures.push(`the check stopped: ${error.stack}`);
 } finally {
   site.close();
 }
+// A request a driver never answered fails the test, even where the check
+// got past the error, and is named with the test it stalled.
+const testName = engine === "none" ? `web.${check}` : `web.${engine}.${check}`;
+failures.push(...unanswered.map((request) => `${testName}: ${request}`));
 if (failures.length > 0) {
   console.error([...new Set(failures)].join("\n"));
   process.exit(1);

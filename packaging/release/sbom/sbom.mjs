@@ -25,6 +25,11 @@ const runtimeKinds = runtimesTable.runtimes.map((runtime) => ({
   source: new RegExp(runtime.source), what: runtime.title, licence: runtime.spdxLicence,
 }));
 
+// Licences that all apply, as one SPDX expression: a choice among several
+// (MIT OR NCSA) in brackets, since AND binds more tightly than OR.
+const allOf = (licences) => [...new Set(licences)].map((licence) => (/ OR /.test(licence) ? `(${licence})` : licence))
+  .join(' AND ');
+
 // Every package is Debian 12's.
 function debianPurl(name, packageVersion, architecture) {
   const encoded = encodeURIComponent(packageVersion);
@@ -41,6 +46,18 @@ function uuidFromName(name) {
   return `urn:uuid:${hex.slice(0, 8)}-${hex.slice(8, 12)}-${hex.slice(12, 16)}-${hex.slice(16, 20)}-${hex.slice(20)}`;
 }
 
+// Who maintains dvb-shift and where it lives, as packaging/maintainer says:
+// the SBOM's supplier, and the release's website where it has one.
+const maintainerFile = readFileSync(new URL('../../maintainer', import.meta.url), 'utf8');
+const field = (name) => new RegExp(`^${name}: *(.*?) *$`, 'm').exec(maintainerFile)?.[1] ?? '';
+const [, maintainerName, maintainerEmail] = /^(.+) <([^<>]+)>$/.exec(field('Maintainer')) ?? [];
+if (!maintainerName) {
+  throw new Error('packaging/maintainer gives no "Maintainer: NAME <ADDRESS>"');
+}
+const homepage = field('Homepage');
+const supplier = { name: maintainerName, ...(homepage ? { url: [homepage] } : {}),
+  contact: [{ name: maintainerName, email: maintainerEmail }] };
+
 // dvb-shift's own licence, as LICENSE gives it.
 const ownLicence = [{ license: { id: 'MIT' } }];
 
@@ -55,8 +72,11 @@ for (const arg of artifactArgs) {
       throw new Error(`${buildDir}/runtime-packages.txt names no runtime`);
     }
     for (const line of lines) {
-      const [name, packageVersion, source, sourceVersion, architecture, packagedBy, files, linkedLicences] =
+      // The licences, last, are SPDX expressions joined by "+", which may
+      // hold spaces themselves (GPL-3.0-or-later WITH GCC-exception-3.1).
+      const [name, packageVersion, source, sourceVersion, architecture, packagedBy, files, ...licenceWords] =
         line.split(' ');
+      const linkedLicences = licenceWords.join(' ');
       const kind = runtimeKinds.find((candidate) => candidate.source.test(source));
       if (!kind || !packagedBy || !files) {
         throw new Error(`no licence known for the runtime package ${name} (source ${source})`);
@@ -86,7 +106,7 @@ for (const arg of artifactArgs) {
           version: packageVersion,
           description: `${kind.what}, from the Debian source package ${source} ${sourceVersion}`,
           // The licences of the parts the link took, where the build read them.
-          licenses: [{ expression: linkedLicences ? linkedLicences.split('+').join(' AND ') : kind.licence }],
+          licenses: [{ expression: linkedLicences ? allOf(linkedLicences.split('+')) : kind.licence }],
           purl: ref,
           pedigree: {
             ancestors: [{ type: 'library', 'bom-ref': `${sourceRef}#${ref}`, name: source,
@@ -121,6 +141,7 @@ const bom = {
   version: 1,
   metadata: {
     timestamp: new Date(Number(epoch) * 1000).toISOString().replace(/\.000Z$/, 'Z'),
+    supplier,
     component: {
       type: 'application',
       'bom-ref': 'dvb-shift',
@@ -128,6 +149,8 @@ const bom = {
       version,
       description: 'Carries a DVB shift over from the old DVB table to the new one',
       licenses: ownLicence,
+      supplier,
+      ...(homepage ? { externalReferences: [{ type: 'website', url: homepage }] } : {}),
       properties: [{ name: 'git:commit', value: commit }],
     },
   },

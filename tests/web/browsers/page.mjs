@@ -45,8 +45,12 @@ export class Page {
     while (Date.now() < end && await this.url().catch(() => before) === before) {
       await sleep(50);
     }
-    // The address changes before the page hears of it (hashchange, popstate).
-    await this.evaluate(() => new Promise((done) => { requestAnimationFrame(() => setTimeout(done, 0)); })).catch(() => {});
+    await this.heardOfAddress();
+  }
+
+  // The address changes before the page hears of it (hashchange, popstate).
+  heardOfAddress() {
+    return this.evaluate(() => new Promise((done) => { requestAnimationFrame(() => setTimeout(done, 0)); })).catch(() => {});
   }
 
   goBack() {

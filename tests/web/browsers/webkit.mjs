@@ -36,29 +36,46 @@ const webDriverKeys = {
   ArrowDown: "\uE015", Delete: "\uE017", Backspace: "\uE003",
 };
 
-// Classic WebDriver, as WebKitWebDriver speaks it.
+// Classic WebDriver, as WebKitWebDriver speaks it. A request it leaves
+// unanswered well past the session's own script and page-load timeouts
+// fails and is kept in `unanswered`, named with what it ran, so that the
+// test fails even where a check gets past the error; and is said at once,
+// since a test whose time then runs out says nothing more.
 const unansweredAfter = 90000;
+export const unanswered = [];
+async function ask(base, method, path, body, what = "") {
+  const request = `WebDriver ${method} ${path}${what}`;
+  let value;
+  try {
+    const response = await fetch(`${base}${path}`, {
+      method, headers: { "content-type": "application/json" }, body: body === undefined ? undefined : JSON.stringify(body),
+      signal: AbortSignal.timeout(unansweredAfter),
+    });
+    ({ value } = await response.json());
+  } catch (error) {
+    if (error.name === "TimeoutError") {
+      const stall = `${request}: no answer in ${unansweredAfter} ms`;
+      unanswered.push(stall);
+      console.error(stall);
+      throw new Error(stall);
+    }
+    throw new Error(`${request}: ${error.message}`);
+  }
+  if (value && typeof value === "object" && value.error) {
+    throw new Error(`WebDriver ${path}: ${value.error}: ${value.message}`);
+  }
+  return value;
+}
+
 class WebDriverSession {
   constructor(base, id) {
     this.base = base;
     this.id = id;
   }
 
-  // WebKitWebDriver has once left a request unanswered for good: a request
-  // unanswered well past the session's own script and page-load timeouts
-  // fails, naming itself, rather than the whole test's time running out.
-  async send(method, path, body) {
-    const response = await fetch(`${this.base}/session/${this.id}${path}`, {
-      method, headers: { "content-type": "application/json" }, body: body === undefined ? undefined : JSON.stringify(body),
-      signal: AbortSignal.timeout(unansweredAfter),
-    }).catch((error) => {
-      throw new Error(`WebDriver ${method} ${path}: ${error.name === "TimeoutError" ? `no answer in ${unansweredAfter} ms` : error.message}`);
-    });
-    const { value } = await response.json();
-    if (value && typeof value === "object" && value.error) {
-      throw new Error(`WebDriver ${path}: ${value.error}: ${value.message}`);
-    }
-    return value;
+  // `what` names the request beyond its path: the function a script runs.
+  send(method, path, body, what) {
+    return ask(`${this.base}/session/${this.id}`, method, path, body, what);
   }
 }
 
@@ -119,7 +136,8 @@ class WebKitPage extends Page {
       : `const done = arguments[arguments.length - 1];
          Promise.resolve().then(() => (${fn})(arguments[0]))
            .then((value) => done({ ok: true, value: value === undefined ? null : value }), (e) => done({ thrown: String(e && e.stack || e) }));`;
-    const result = await this.session.send("POST", "/execute/async", { script, args: [arg === undefined ? null : arg] });
+    const result = await this.session.send("POST", "/execute/async", { script, args: [arg === undefined ? null : arg] },
+      ` running ${String(fn).replace(/\s+/g, " ").slice(0, 100)}`);
     if (result?.thrown) {
       throw new Error(`in the page: ${result.thrown}`);
     }
@@ -127,11 +145,19 @@ class WebKitPage extends Page {
   }
 
   // The window's outer size that gives the viewport `width` by `height`.
+  // A viewport read just after a resize has been seen still at its old
+  // size, and the outer size worked out from it was below zero, which
+  // WebKitWebDriver refuses: a window is never smaller than its viewport,
+  // and the next try reads the viewport again.
   async sizeWindow(width, height) {
-    const rect = await this.session.send("POST", "/window/rect", { width, height });
-    const inner = await this.session.send("POST", "/execute/sync", { script: "return [window.innerWidth, window.innerHeight];", args: [] });
-    if (inner[0] !== width || inner[1] !== height) {
-      await this.session.send("POST", "/window/rect", { width: rect.width + width - inner[0], height: rect.height + height - inner[1] });
+    let outer = { width, height };
+    for (let tries = 0; tries < 5; tries += 1) {
+      const rect = await this.session.send("POST", "/window/rect", outer);
+      const inner = await this.session.send("POST", "/execute/sync", { script: "return [window.innerWidth, window.innerHeight];", args: [] });
+      if (inner[0] === width && inner[1] === height) {
+        return;
+      }
+      outer = { width: Math.max(width, rect.width + width - inner[0]), height: Math.max(height, rect.height + height - inner[1]) };
     }
   }
 
@@ -153,8 +179,15 @@ class WebKitPage extends Page {
     }
   }
 
+  // A script run while a Back from another document is under way has been
+  // left unanswered for good, about one run in four, and the address was
+  // what the history steps of Page polled: WebDriver's own address runs no
+  // script. (WebDriver's own Back is no use here: from a fragment that a
+  // script set, it went back two entries.) In a frame, whose address
+  // WebDriver does not give, the page is asked.
   async url() {
-    return this.evaluate(() => location.href);
+    await this.use();
+    return this.framed ? this.evaluate(() => location.href) : this.session.send("GET", "/url");
   }
 
   async reload() {
@@ -308,12 +341,9 @@ export async function launchWebKit(options) {
     if (options.javaScriptEnabled === false) {
       args.push("--enable-javascript=false");
     }
-    const response = await fetch(`${base}/session`, {
-      method: "POST", headers: { "content-type": "application/json" },
-      body: JSON.stringify({ capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary: findMiniBrowser(), args } } } }),
-    });
-    const { value } = await response.json();
-    if (!value.sessionId) {
+    const value = await ask(base, "POST", "/session",
+      { capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary: findMiniBrowser(), args } } } });
+    if (!value?.sessionId) {
       throw new Error(`no WebKit session: ${JSON.stringify(value)}`);
     }
     const session = new WebDriverSession(base, value.sessionId);
@@ -329,7 +359,7 @@ export async function launchWebKit(options) {
         return page;
       },
       async close() {
-        await fetch(`${base}/session/${value.sessionId}`, { method: "DELETE" }).catch(() => {});
+        await session.send("DELETE", "").catch(() => {});
         await stop();
       },
     };
