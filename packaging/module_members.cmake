@@ -14,6 +14,8 @@
 # callers. wasm-ld's --print-gc-sections, in MAP beside the trace, names
 # each function it dropped ("removing unused section
 # /path/lib.a(exp.o):(exp)"); a member with a function not dropped was kept.
+# packaging/release/check.mjs reads the same inputs apart from this, as its
+# oracle: the release check fails where the two disagree.
 function(keep_members_in_module symbols nm module map members_var objects_var)
     file(STRINGS ${symbols} symbol_lines)
     set(held)

@@ -7,6 +7,7 @@
 // SOURCE_DIR (default: the current folder) is the tree the release was
 // built from, with its build/ folders; DIST_DIR defaults to its dist/.
 import { createHash } from 'node:crypto';
+import { spawnSync } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync, realpathSync } from 'node:fs';
 import { basename, join, relative, resolve } from 'node:path';
 import { gunzipSync } from 'node:zlib';
@@ -31,16 +32,16 @@ const gitBlob = (bytes) => createHash('sha1').update(`blob ${bytes.length}\0`).u
 // what its program is built for, as binutils reads its headers.
 
 // A download's members, by what the file is.
-function readArchive(name) {
+async function readArchive(name) {
   const file = join(dist, name);
   try {
     if (name.endsWith('.deb')) {
-      return readTar('-', run('dpkg-deb', ['--fsys-tarfile', file], { stdio: 'pipe' }));
+      return await readTar(run('dpkg-deb', ['--fsys-tarfile', file], { stdio: 'pipe' }));
     }
     if (name.endsWith('.tar.gz')) {
-      return readTar(file);
+      return await readTar(readFileSync(file));
     }
-    return name.endsWith('.zip') ? readZip(file) : null;
+    return name.endsWith('.zip') ? await readZip(readFileSync(file)) : null;
   } catch (error) {
     faultIn(name, `cannot be read: ${(error.stderr?.toString().trim() || error.message).split('\n')[0]}`);
     return null;
@@ -117,15 +118,15 @@ function byteOrder(a, b) {
   return Buffer.compare(Buffer.from(a), Buffer.from(b));
 }
 function treeOrder(a, b) {
-  const left = a.split('/');
-  const right = b.split('/');
-  for (let index = 0; index < Math.min(left.length, right.length); index += 1) {
-    const order = byteOrder(left[index], right[index]);
+  const aSteps = a.split('/');
+  const bSteps = b.split('/');
+  for (let index = 0; index < Math.min(aSteps.length, bSteps.length); index += 1) {
+    const order = byteOrder(aSteps[index], bSteps[index]);
     if (order !== 0) {
       return order;
     }
   }
-  return left.length - right.length;
+  return aSteps.length - bSteps.length;
 }
 function checkSorted(name, members) {
   const paths = members.map((member) => member.path);
@@ -276,8 +277,8 @@ function checkDebianCopyright(name, members) {
   }
   // "LGPL-2.1+ (/usr/share/common-licenses/LGPL-2.1)": the text cited
   // beside a licence's name is that licence's.
-  const named = /([A-Za-z][A-Za-z0-9.-]*[A-Za-z0-9])\+? \(\/usr\/share\/common-licenses\/([^)\s]*)\)/g;
-  for (const [, licence, cited] of text.matchAll(named)) {
+  const citedBesideName = /([A-Za-z][A-Za-z0-9.-]*[A-Za-z0-9])\+? \(\/usr\/share\/common-licenses\/([^)\s]*)\)/g;
+  for (const [, licence, cited] of text.matchAll(citedBesideName)) {
     if (cited !== licence) {
       faultIn(name, `its copyright file gives ${licence} the text /usr/share/common-licenses/${cited}`);
     }
@@ -296,6 +297,15 @@ function checkLicence(name, members, path, windows) {
   const expected = windows ? Buffer.from(ownLicence.toString('latin1').replace(/\n/g, '\r\n'), 'latin1') : ownLicence;
   if (!copy.bytes.equals(expected)) {
     faultIn(name, `${path} is not dvb-shift's LICENSE${windows ? ' with Windows line ends' : ''}`);
+  }
+}
+
+// NOTICES.txt sends its reader to dvb-shift's licence by the name the
+// download holds it under (LICENSE.txt in the Windows zip).
+function checkLicencePointer(name, notices, licenceFile) {
+  const words = notices.bytes.toString('utf8').split(/[\s,;:()]+/).map((word) => word.replace(/\.$/, ''));
+  if (!words.includes(licenceFile)) {
+    faultIn(name, `${notices.path} does not point to ${licenceFile}, the licence it holds`);
   }
 }
 
@@ -386,7 +396,7 @@ function checkWindowsTexts(name, members, top) {
 // The functions the page's WebAssembly holds: those the symbol map that the
 // web build's link wrote of that very module names, and those it exports,
 // as binaryen's wasm-dis writes the module out; null without wasm-dis.
-function functionsHeld(built) {
+function functionsInModule(built) {
   const text = tryText('wasm-dis', [built]);
   const exported = [...(text ?? '').matchAll(/^ \(export "((?:[^"\\]|\\.)*)" \(func /gm)].map((entry) => entry[1]);
   const mapped = readFileSync(`${built}.symbols`, 'utf8').split('\n').map((line) => /^[0-9]+:(.+)$/.exec(line)?.[1]);
@@ -435,6 +445,9 @@ function linkedDefinitions() {
 // functions or be native code the link kept; each runtime function the
 // module holds, and each member the link kept, must come from a file or
 // member the notice names.
+// packaging/module_members.cmake works out the members for the notice from
+// these same inputs; this reading, written apart, is its oracle, so it does
+// not read that one's result.
 function checkPageNotice(name, page, notices) {
   const html = page.bytes.toString('latin1');
   const at = html.indexOf('AGFzbQ');
@@ -444,8 +457,8 @@ function checkPageNotice(name, page, notices) {
     faultIn(name, `its page's WebAssembly is not ${built}, whose symbol map tells what it holds`);
     return;
   }
-  const held = functionsHeld(built);
-  if (!held) {
+  const moduleFunctions = functionsInModule(built);
+  if (!moduleFunctions) {
     faultIn(name, 'cannot read what the page\'s WebAssembly exports: no wasm-dis');
     return;
   }
@@ -456,30 +469,30 @@ function checkPageNotice(name, page, notices) {
   }
   // "libc-optz.a: __errno_location.o, strlen.o", "crt1_reactor.o"
   const text = notices?.bytes.toString('utf8') ?? '';
-  const named = [];
+  const noticed = [];
   for (const [, file, list] of text.matchAll(/^ {6}([A-Za-z0-9_.+-]+\.(?:a|o))(?:(?::|,) (.+))?$/gm)) {
     if (list && !list.includes(':') && /^[0-9]+ of its members$/.test(list)) {
       faultIn(name, `its NOTICES.txt counts members of ${file} without naming them`);
     } else if (list) {
-      named.push(...list.split(', ').map((entry) => `${file}(${entry})`));
+      noticed.push(...list.split(', ').map((entry) => `${file}(${entry})`));
     } else {
-      named.push(file);
+      noticed.push(file);
     }
   }
-  for (const entry of named) {
-    if (!(defines.get(entry) ?? []).some((symbol) => held.has(symbol)) && !keptNative.has(entry)) {
+  for (const entry of noticed) {
+    if (!(defines.get(entry) ?? []).some((symbol) => moduleFunctions.has(symbol)) && !keptNative.has(entry)) {
       faultIn(name, `its NOTICES.txt names ${entry}, of which the page's WebAssembly holds nothing`);
     }
   }
   for (const entry of keptNative) {
-    if (!named.includes(entry)) {
+    if (!noticed.includes(entry)) {
       faultIn(name, `its NOTICES.txt does not name ${entry}, whose code the link kept and the optimizer inlined`);
     }
   }
   for (const [entry, symbols] of defines) {
-    const inModule = symbols.filter((symbol) => held.has(symbol));
-    if (inModule.length > 0 && !named.includes(entry) &&
-        !named.some((other) => (defines.get(other) ?? []).some((symbol) => inModule.includes(symbol)))) {
+    const inModule = symbols.filter((symbol) => moduleFunctions.has(symbol));
+    if (inModule.length > 0 && !noticed.includes(entry) &&
+        !noticed.some((other) => (defines.get(other) ?? []).some((symbol) => inModule.includes(symbol)))) {
       faultIn(name, `its NOTICES.txt does not name ${entry}, whose ${inModule.join(', ')} the page's WebAssembly holds`);
     }
   }
@@ -562,15 +575,15 @@ function checkSourceTarball(name, members, top) {
     faultIn(name, 'no commit and time to compare with: the build record names none');
     return;
   }
-  const held = new Map(members.filter((entry) => entry.type !== 'dir').map((entry) => [entry.path.slice(top.length), entry]));
+  const tarballFiles = new Map(members.filter((entry) => entry.type !== 'dir').map((entry) => [entry.path.slice(top.length), entry]));
   for (const [path, expected] of [['packaging/release-commit', commit], ['packaging/release-epoch', epoch]]) {
-    const written = held.get(path)?.bytes.toString('utf8').split('\n')[0];
+    const written = tarballFiles.get(path)?.bytes.toString('utf8').split('\n')[0];
     if (written !== expected) {
       faultIn(name, `its ${path} says ${written}, the build record ${expected}`);
     }
   }
   const expected = committedTree();
-  for (const [path, entry] of held) {
+  for (const [path, entry] of tarballFiles) {
     const wanted = expected.get(path);
     if (!wanted) {
       faultIn(name, `${path} is not in the commit`);
@@ -581,7 +594,7 @@ function checkSourceTarball(name, members, top) {
     }
   }
   for (const path of expected.keys()) {
-    if (!held.has(path)) {
+    if (!tarballFiles.has(path)) {
       faultIn(name, `lacks ${path}, which the commit holds`);
     }
   }
@@ -593,7 +606,7 @@ function checkSourceTarball(name, members, top) {
 // texts it must hold, each by what it is; dvb-shift's LICENSE, with Windows
 // line ends or without; the check of its notices; and what else is checked
 // of its kind.
-const named = (pattern) => new RegExp(`^${pattern.replaceAll('VERSION', version?.replaceAll('.', '\\.'))}$`);
+const downloadPattern = (pattern) => new RegExp(`^${pattern.replaceAll('VERSION', version?.replaceAll('.', '\\.'))}$`);
 // What a download tells of the changes dates this release by its release
 // time, as the older entries are dated: NEWS heads its newest entry
 // "dvb-shift VERSION, DATE", the Debian changelog signs it off with DATE.
@@ -609,19 +622,19 @@ function checkNewsDated(name, entry) {
 }
 
 const archiveKinds = [
-  { kind: 'Linux tarball', pattern: named('dvb-shift-VERSION-linux-(?<arch>[a-z0-9_]+)\\.tar\\.gz'),
+  { kind: 'Linux tarball', pattern: downloadPattern('dvb-shift-VERSION-linux-(?<arch>[a-z0-9_]+)\\.tar\\.gz'),
     program: 'dvb-shift', manual: 'dvb-shift.1', texts: { README: 'README', NEWS: 'NEWS' }, news: 'NEWS',
     licence: 'LICENSE', notices: checkNotices, check: checkTarballReadme },
-  { kind: 'Debian package', pattern: named('dvb-shift_VERSION_(?<arch>[a-z0-9]+)\\.deb'),
+  { kind: 'Debian package', pattern: downloadPattern('dvb-shift_VERSION_(?<arch>[a-z0-9]+)\\.deb'),
     program: 'usr/bin/dvb-shift', manual: 'usr/share/man/man1/dvb-shift.1.gz',
     texts: { 'usr/share/doc/dvb-shift/changelog.gz': 'changelog' }, news: 'usr/share/doc/dvb-shift/changelog.gz',
     notices: checkDebianCopyright, check: checkControlFields },
-  { kind: 'Windows zip', pattern: named('dvb-shift-VERSION-(?<arch>windows-(?:x86_64|i686))\\.zip'), program: 'dvb-shift.exe',
+  { kind: 'Windows zip', pattern: downloadPattern('dvb-shift-VERSION-(?<arch>windows-(?:x86_64|i686))\\.zip'), program: 'dvb-shift.exe',
     texts: { 'README.txt': 'README.txt', 'NEWS.txt': 'NEWS.txt', 'dvb-shift.txt': 'manual' }, news: 'NEWS.txt',
     licence: 'LICENSE.txt', windows: true, notices: checkNotices, check: checkWindowsTexts },
-  { kind: 'web zip', pattern: named('dvb-shift-VERSION-web\\.zip'), page: 'index.html', texts: { NEWS: 'NEWS' }, news: 'NEWS',
+  { kind: 'web zip', pattern: downloadPattern('dvb-shift-VERSION-web\\.zip'), page: 'index.html', texts: { NEWS: 'NEWS' }, news: 'NEWS',
     licence: 'LICENSE', notices: checkNotices },
-  { kind: 'source tarball', pattern: named('dvb-shift-VERSION\\.tar\\.gz'), licence: 'LICENSE', check: checkSourceTarball },
+  { kind: 'source tarball', pattern: downloadPattern('dvb-shift-VERSION\\.tar\\.gz'), licence: 'LICENSE', check: checkSourceTarball },
 ];
 
 // One download, read as its kind: it returns the runtimes whose code its
@@ -639,14 +652,14 @@ function checkDownload(name, members) {
     return { shown: [] };
   }
   const arch = kind.pattern.exec(name).groups?.arch;
-  const held = (path, what) => requireMember(name, members, `${top}${path}`, what);
-  const program = kind.program && held(kind.program, 'program');
-  const manual = kind.manual && held(kind.manual, 'manual page');
+  const requireFile = (path, what) => requireMember(name, members, `${top}${path}`, what);
+  const program = kind.program && requireFile(kind.program, 'program');
+  const manual = kind.manual && requireFile(kind.manual, 'manual page');
   if (manual) {
     checkManual(name, manual);
   }
   for (const [path, what] of Object.entries(kind.texts ?? {})) {
-    held(path, what);
+    requireFile(path, what);
   }
   const news = kind.news && member(members, `${top}${kind.news}`);
   if (news) {
@@ -656,25 +669,44 @@ function checkDownload(name, members) {
     checkLicence(name, members, `${top}${kind.licence}`, kind.windows);
   }
   const notices = kind.notices?.(name, members, top);
+  if (kind.licence && notices?.notices) {
+    checkLicencePointer(name, notices.notices, kind.licence);
+  }
   kind.check?.(name, members, top, arch);
-  const page = kind.page && held(kind.page, `page (${kind.page})`);
+  const page = kind.page && requireFile(kind.page, `page (${kind.page})`);
   const shown = program ? checkProgram(name, program, arch) : page ? checkPage(name, members, page, notices?.notices) : [];
   return { shown, notices };
 }
 
 // ---- SHA256SUMS and the SBOM, against the files' real bytes.
 
-function checkSums(hashes) {
+// SHA256SUMS lists every download and the SBOM, each with its bytes' hash
+// as sha256sum --check finds it, and not the build record, which tells of
+// the machine that built them: a second build elsewhere must give the same
+// SHA256SUMS.
+function checkSums() {
   if (!files.includes('SHA256SUMS')) {
     return;
   }
-  const listed = new Map(readFileSync(join(dist, 'SHA256SUMS'), 'utf8').split('\n').filter(Boolean)
-    .map((line) => line.split(/ [ *]/).reverse()));
-  for (const [name, hash] of hashes) {
-    // The build record tells of the machine as well: it may stand apart.
-    if (listed.get(name) !== hash && !(name === buildRecordName && !listed.has(name))) {
-      faultIn('SHA256SUMS', `gives ${name} as ${listed.get(name) ?? 'nothing'}, its bytes hash to ${hash}`);
+  const listedNames = readFileSync(join(dist, 'SHA256SUMS'), 'utf8').split('\n').filter(Boolean)
+    .map((line) => line.replace(/^[0-9a-f]{64} [ *]/, ''));
+  if (listedNames.includes(buildRecordName)) {
+    faultIn('SHA256SUMS', `lists ${buildRecordName}, the build record, which differs from machine to machine`);
+  }
+  for (const name of [...artifactNames, sbomName].filter((file) => files.includes(file) && !listedNames.includes(file))) {
+    faultIn('SHA256SUMS', `does not list ${name}`);
+  }
+  const summed = spawnSync('sha256sum', ['--check', '--strict', '--quiet', 'SHA256SUMS'], { cwd: dist, encoding: 'utf8' });
+  for (const line of `${summed.stdout}${summed.stderr}`.split('\n').filter(Boolean)) {
+    const failed = /^(.+): FAILED$/.exec(line);
+    if (failed) {
+      faultIn('SHA256SUMS', `gives ${failed[1]} a SHA-256 its bytes do not have`);
+    } else if (!/^sha256sum: WARNING: [0-9]+ computed checksums? did NOT match$/.test(line)) {
+      faultIn('SHA256SUMS', `sha256sum --check says: ${line}`);
     }
+  }
+  if (summed.status !== 0 && summed.stdout === '' && summed.stderr === '') {
+    faultIn('SHA256SUMS', `sha256sum --check ends ${summed.status ?? summed.error?.message}`);
   }
 }
 
@@ -718,6 +750,20 @@ function checkRuntimeAsInstalled(name, runtime) {
   return { facts, sourcePin: pin };
 }
 
+// The licences that a runtime's block of NOTICES.txt (from its title to the
+// next line that is not indented) gives to its parts, each alone on a line
+// under the part's copyright: "    (BSD-2-Clause)".
+function partLicences(text, family) {
+  const lines = text.split('\n');
+  const start = lines.indexOf(family.title.replace(/^the /, 'The '));
+  if (start < 0) {
+    return [];
+  }
+  const end = lines.findIndex((line, at) => at > start && /^\S/.test(line));
+  return lines.slice(start + 1, end < 0 ? undefined : end)
+    .map((line) => /^ {4}\(([A-Za-z0-9.+-]+)\)$/.exec(line)?.[1]).filter(Boolean);
+}
+
 // The notices of an artifact, and a Debian package's Built-Using, name each
 // runtime the SBOM lists under it: by its name and exact version, with the
 // licence the SBOM gives and the runtime's own copyright file.
@@ -750,14 +796,22 @@ function checkRuntimesNoticed(name, runtimes, notices) {
     if (licences.length === 0 || unnamed.length > 0) {
       faultIn(name, `its NOTICES.txt does not give ${runtime.name}'s licence as the SBOM does (${unnamed.join(', ') || 'the SBOM gives none'})`);
     }
+    // Where the notices give parts of a runtime a licence of their own, as
+    // musl's give ARM's memcpy BSD-2-Clause, the SBOM gives it too: the
+    // runtime's licence is that of what the link took.
+    const family = runtimeFamilies.find((candidate) => new RegExp(candidate.packages).test(runtime.name));
+    const unlisted = (family ? partLicences(text, family) : []).filter((id) => !licences.includes(id));
+    if (unlisted.length > 0) {
+      faultIn(name, `its NOTICES.txt gives parts of ${runtime.name} the licence ${unlisted.join(', ')}, which the SBOM does not`);
+    }
     // The runtime's own copyright file, or that of a package built from the
     // source it names, named after the source package, as NOTICES.txt says.
     const source = sourcePin.split(' ')[0];
     const copyrights = [`/usr/share/doc/${runtime.name}/copyright`, ...copyrightsOf(source)]
       .filter(existsSync).map((file) => readFileSync(file));
-    const named = notices.folder.filter((entry) => [`/notices/${source}.copyright`, `/notices/${source}.copyright.txt`]
+    const copyrightCopies = notices.folder.filter((entry) => [`/notices/${source}.copyright`, `/notices/${source}.copyright.txt`]
       .some((ending) => entry.path.endsWith(ending)));
-    if (!named.some((entry) => copyrights.some((copyright) => sameText(entry.bytes, copyright)))) {
+    if (!copyrightCopies.some((entry) => copyrights.some((copyright) => sameText(entry.bytes, copyright)))) {
       faultIn(name, `its notices/ lacks the copyright file of the runtime ${runtime.name}, as ${source}.copyright`);
     }
   }
@@ -1025,14 +1079,14 @@ function checkBuildRecord(runtimes) {
 checkOffered();
 const downloads = new Map();
 for (const name of artifactNames) {
-  const members = readArchive(name);
+  const members = await readArchive(name);
   if (members) {
     downloads.set(name, checkDownload(name, members));
   }
 }
 const hashes = new Map(artifactNames.concat([sbomName, buildRecordName]).filter((name) => files.includes(name))
   .map((name) => [name, sha256(readFileSync(join(dist, name)))]));
-checkSums(hashes);
+checkSums();
 const sbomRuntimes = checkSbom(hashes, downloads);
 for (const [name, download] of downloads) {
   checkCLibraryNamed(name, download);

@@ -1,9 +1,10 @@
 // What Debian's tools read for the release check: an archive's members
-// (tar, zipinfo and unzip), a program's headers (binutils' readelf, or
+// (node-tar and yauzl), a program's headers (binutils' readelf, or
 // objdump for a Windows program), and what dpkg knows of the installed
 // packages. Each reader returns what it found; judging it is the check's.
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
@@ -23,108 +24,77 @@ export const tryText = (program, args) => {
 const scratch = mkdtempSync(join(tmpdir(), 'check-release-'));
 process.on('exit', () => rmSync(scratch, { recursive: true, force: true }));
 
-// ---- Archives, as tar and unzip read them: each member { path, type, mode,
-// owner (where the archive names one), bytes }, in the archive's own order.
+// ---- Archives, as node-tar and yauzl read them (pinned with the SBOM's
+// validator in sbom/): each member { path, type, mode, owner (where the
+// archive names one), bytes }, in the archive's own order.
 
-// A listed mode (-rwxr-xr-x, with s and t where set) as its bits; none
-// where the listing gives another system's attributes.
-function modeOf(permissions) {
-  if (!/^.[-r][-w][-xsS][-r][-w][-xsS][-r][-w][-xtT]/.test(permissions)) {
-    return 0;
+// The readers are the sbom/ folder's packages: none of them is on the
+// check's own module path.
+const pinnedPackages = createRequire(new URL('sbom/package.json', import.meta.url));
+const loadPinned = (name) => {
+  try {
+    return pinnedPackages(name);
+  } catch {
+    throw new Error(`the check reads archives with ${name}: npm ci --prefix packaging/release/sbom installs it`);
   }
-  let mode = 0;
-  [...permissions.slice(1, 10)].forEach((letter, index) => {
-    mode |= '-ST'.includes(letter) ? 0 : 0o400 >> index;
-  });
-  for (const [at, bit] of [[3, 0o4000], [6, 0o2000], [9, 0o1000]]) {
-    mode |= /[sStT]/.test(permissions[at]) ? bit : 0;
-  }
-  return mode;
-}
+};
+const tarTypes = { File: 'file', OldFile: 'file', ContiguousFile: 'file', Directory: 'dir', SymbolicLink: 'link',
+  Link: 'hardlink' };
 
-// GNU tar's verbose listing: the mode, the numeric owner, the size (a
-// device's numbers), the full time (to the second, or finer in a pax
-// archive) and the path, a link's with its target; a path's unusual bytes
-// written as C escapes.
-const tarLine = /^(\S+) (\d+)\/(\d+) +(\d+|\d+, *\d+) \d{4}-\d\d-\d\d \d\d:\d\d:\d\d(?:\.\d+)? (.*)$/;
-const escaped = { a: 7, b: 8, f: 12, n: 10, r: 13, t: 9, v: 11, '\\': 92 };
-const unquote = (text) => Buffer.from(text.replace(/\\([0-7]{3}|[abfnrtv\\])/g,
-  (_, code) => String.fromCharCode(code.length === 3 ? parseInt(code, 8) : escaped[code])), 'latin1').toString('utf8');
-const tarPath = (text) => unquote(text).replace(/^\.\//, '').replace(/\/$/, '');
-
-// The bytes are what `tar --extract --to-stdout` writes: every file's, one
-// after the other in the listing's order, each as long as the listing says.
-export function readTar(file, input) {
-  const from = ['--file', file];
-  const options = { input, stdio: 'pipe' };
-  const listing = run('tar', ['--list', '--verbose', '--numeric-owner', '--full-time', '--quoting-style=escape',
-    ...from], { ...options, encoding: 'latin1' });
-  const contents = run('tar', ['--extract', '--to-stdout', ...from], options);
+// A tar, gzipped or not (a Debian package's data, from dpkg-deb): "./" and a
+// folder's trailing slash are no part of a member's path; a hard link has
+// the bytes of the member it links to.
+export async function readTar(bytes) {
+  const { Parser } = loadPinned('tar');
   const members = [];
-  let at = 0;
-  for (const line of listing.split('\n').filter(Boolean)) {
-    const [, permissions, uid, gid, size, named] = tarLine.exec(line) ?? [];
-    if (!permissions) {
-      throw new Error(`tar lists a member as "${line}"`);
-    }
-    const kind = permissions[0];
-    const [path, target] = (kind === 'l' ? named.split(' -> ') : kind === 'h' ? named.split(' link to ') : [named])
-      .map(tarPath);
-    let bytes = Buffer.alloc(0);
-    if (kind === '-') {
-      bytes = contents.subarray(at, at + Number(size));
-      at += Number(size);
-    } else if (kind === 'l') {
-      bytes = Buffer.from(target);
-    } else if (kind === 'h') {
-      bytes = members.find((entry) => entry.path === target)?.bytes ?? bytes;
-    }
-    if (path !== '' && path !== '.') {
-      members.push({ path, type: kind === 'd' ? 'dir' : kind === 'l' ? 'link' : 'file', mode: modeOf(permissions),
-        owner: `${uid}/${gid}`, bytes });
-    }
-  }
-  if (at !== contents.length) {
-    throw new Error(`tar extracts ${contents.length} bytes, its listing gives ${at}`);
-  }
+  await new Promise((resolve, reject) => {
+    const parser = new Parser({ strict: true, onReadEntry: (entry) => {
+      const chunks = [];
+      entry.on('data', (chunk) => chunks.push(chunk));
+      entry.on('end', () => {
+        const path = entry.path.replace(/^\.\//, '').replace(/\/$/, '');
+        const type = tarTypes[entry.type] ?? entry.type;
+        const linked = type === 'hardlink' ? members.find((other) => other.path === entry.linkpath.replace(/^\.\//, '')) : null;
+        if (path !== '' && path !== '.') {
+          members.push({ path, type: type === 'hardlink' ? 'file' : type, mode: entry.mode,
+            owner: `${entry.uid}/${entry.gid}`,
+            bytes: linked ? linked.bytes : type === 'link' ? Buffer.from(entry.linkpath) : Buffer.concat(chunks) });
+        }
+      });
+    } });
+    parser.on('error', reject);
+    parser.on('close', resolve);
+    parser.end(bytes);
+  });
   return members;
 }
 
-// zipinfo's short listing, each time as one word (-T): the mode, the zip
-// version and system, the size, text or binary, the method, the time and
-// the name, a folder's ending in a slash. The bytes are what `unzip -p`
-// writes: every file's, one after the other in the listing's order.
-const zipLine = /^(\S+) +\S+ +\S+ +(\d+) +\S+ +\S+ +\d{8}\.\d{6} (.*)$/;
-// The owner zip wrote into each entry, in zipinfo's verbose listing: the
-// Unix UID/GID field (0x7875), version 1, then the uid and the gid, each
-// after its length in bytes, least significant byte first.
-function zipOwners(file) {
-  const listing = run('zipinfo', ['-v', file], { encoding: 'utf8', stdio: 'pipe' });
-  return listing.split(/^Central directory entry #\d+:$/m).slice(1).map((entry) => {
-    const field = /ID 0x7875 [^\n]*data bytes:\n((?:\s+[0-9a-f]{2})+)/.exec(entry)?.[1];
-    const bytes = (field ?? '').trim().split(/\s+/).filter(Boolean).map((hex) => parseInt(hex, 16));
-    if (bytes[0] !== 1) {
-      return undefined;
-    }
-    const number = (at) => bytes.slice(at + 1, at + 1 + bytes[at]).reduceRight((value, byte) => value * 256 + byte, 0);
-    return `${number(1)}/${number(2 + bytes[1])}`;
-  });
-}
-export function readZip(file) {
-  const listing = run('zipinfo', ['-s', '-T', file], { encoding: 'utf8', stdio: 'pipe' });
-  const contents = run('unzip', ['-p', file], { stdio: 'pipe' });
-  const count = Number(/, number of entries: (\d+)$/m.exec(listing)?.[1]);
-  const owners = zipOwners(file);
-  const members = [];
-  let at = 0;
-  for (const [, permissions, size, path] of listing.split('\n').map((line) => zipLine.exec(line)).filter(Boolean)) {
-    const bytes = contents.subarray(at, at + Number(size));
-    at += Number(size);
-    members.push({ path: path.replace(/\/$/, ''), type: path.endsWith('/') ? 'dir' : permissions[0] === 'l' ? 'link' : 'file',
-      mode: modeOf(permissions), owner: owners[members.length], bytes });
+// A zip: the mode is the Unix one zip wrote in the entry's external
+// attributes; the owner is its Unix UID/GID field (0x7875: version 1, then
+// the uid and the gid, each after its length in bytes, least significant
+// byte first), which zip writes from each file's own owner.
+function zipOwner(entry) {
+  const field = entry.extraFields.find((extra) => extra.id === 0x7875)?.data;
+  if (!field || field[0] !== 1) {
+    return undefined;
   }
-  if (members.length !== count || at !== contents.length) {
-    throw new Error(`zipinfo lists ${members.length} of its ${count} entries, ${at} bytes; unzip gives ${contents.length}`);
+  const number = (at) => [...field.subarray(at + 1, at + 1 + field[at])].reduceRight((value, byte) => value * 256 + byte, 0);
+  return `${number(1)}/${number(2 + field[1])}`;
+}
+export async function readZip(bytes) {
+  const yauzl = loadPinned('yauzl');
+  const zip = await yauzl.fromBufferPromise(bytes, { strictFileNames: true });
+  const members = [];
+  for await (const entry of zip.eachEntry()) {
+    const chunks = [];
+    for await (const chunk of await zip.openReadStreamPromise(entry)) {
+      chunks.push(chunk);
+    }
+    const mode = entry.externalFileAttributes >>> 16;
+    const folder = entry.fileName.endsWith('/');
+    members.push({ path: entry.fileName.replace(/\/$/, ''),
+      type: folder ? 'dir' : (mode & 0o170000) === 0o120000 ? 'link' : 'file', mode: mode & 0o7777,
+      owner: zipOwner(entry), bytes: Buffer.concat(chunks) });
   }
   return members;
 }

@@ -5,16 +5,17 @@
 //
 // The release is the shape packaging/release/dist writes, cut down to an x86-64
 // tarball, an amd64 and an armel package, both Windows zips and the source
-// tarball, and
-// its programs are bare headers of the machine each is named for. Its
+// tarball (and the page's zip, where a case adds it), packed as dist packs
+// them; its programs are bare headers of the machine each is named for. Its
 // runtime is the build machine's libc6-dev, and its build record names the
 // machine's own packages, as dpkg knows them: a broken copy is wrong against
 // the real system, as a broken release would be. CXX_COMPILER stands for
 // every build's compiler. With --through-dist the clean release and a broken
 // one are checked by `packaging/release/dist check`, which must end as the check does.
+// Run as root, it packs the clean archives again as nobody, for the same bytes.
 import { execFile, execFileSync } from 'node:child_process';
-import { createHash } from 'node:crypto';
-import { mkdirSync, readFileSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
+import { chownSync, mkdirSync, readFileSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import { promisify } from 'node:util';
 import { gunzipSync, gzipSync } from 'node:zlib';
@@ -65,10 +66,20 @@ if (unheld.length > 0 || !runtime) {
   console.log(`skipped: no Debian package holds ${[...unheld, ...(runtime ? [] : ['libc6-dev'])].join(', ')} here`);
   process.exit(0);
 }
-// The check reads the zips with unzip and the programs with binutils.
-const unread = ['zipinfo', 'unzip', 'readelf'].filter((program) => !onPath(program));
-if (unread.length > 0) {
-  console.log(`skipped: the check reads the release with ${unread.join(', ')}, not installed here`);
+// The check reads the programs with binutils and the archives with node-tar
+// and yauzl, pinned in its sbom/ folder; the test packs them with zip,
+// fakeroot and dpkg-deb.
+const uninstalled = ['readelf', 'zip', 'fakeroot', 'dpkg-deb', 'sha256sum'].filter((program) => !onPath(program));
+const pinnedPackages = createRequire(join(sourceDir, 'packaging/release/sbom/package.json'));
+for (const name of ['tar', 'yauzl']) {
+  try {
+    pinnedPackages.resolve(name);
+  } catch {
+    uninstalled.push(`${name} (npm ci --prefix packaging/release/sbom)`);
+  }
+}
+if (uninstalled.length > 0) {
+  console.log(`skipped: the check's release is made and read with ${uninstalled.join(', ')}, not installed here`);
   process.exit(0);
 }
 const pinned = new Map([runtime, facts('linux-libc-dev'),
@@ -77,142 +88,22 @@ const sourcePin = `${runtime.source} (= ${runtime.sourceVersion})`;
 // The runtime's archive, from which the builds' maps say the link took a member.
 const runtimeArchive = text('dpkg-query', ['-L', runtime.name]).split('\n').find((file) => file.endsWith('/libc.a'));
 
-// ---- Archives, written as packaging/release/dist's tools write them.
+// ---- Archives, packed by Debian's tools as packaging/release/dist packs
+// them: each tarball and zip through dist's own archive function, the
+// Debian package by dpkg-deb. A case that breaks how an archive is packed
+// gives its own commands instead, run in the folder that holds the archive's.
 
-// A folder's entries by their names' bytes, each folder's contents right
-// after it, as tar --sort=name lists them.
-const byComponents = (a, b) => {
-  const [left, right] = [a.path.split('/'), b.path.split('/')];
-  for (let index = 0; index < Math.min(left.length, right.length); index += 1) {
-    const order = Buffer.compare(Buffer.from(left[index]), Buffer.from(right[index]));
-    if (order !== 0) {
-      return order;
-    }
-  }
-  return left.length - right.length;
-};
-const byPath = (a, b) => Buffer.compare(Buffer.from(a.path), Buffer.from(b.path));
-
-// Members { path, bytes, mode, owner } of a folder's files, each folder
-// listed too; a program's mode is 755.
-function folder(top, files, programs = []) {
-  const members = new Map([[top, { path: top, dir: true }]]);
+const distScript = join(sourceDir, 'packaging/release/dist');
+const releaseTime = { ...process.env, SOURCE_DATE_EPOCH: String(epoch) };
+const shell = (folder, script, out) => execFileSync('sh', ['-c', script, 'pack', out], { cwd: folder, env: releaseTime });
+const distArchive = (folder, name, out, programs) =>
+  execFileSync('bash', [distScript, 'archive', folder, name, out, ...programs.map((path) => join(folder, name, path))],
+    { env: releaseTime, stdio: ['ignore', 'ignore', 'pipe'] });
+function writeFolder(folder, files, programs = []) {
   for (const [path, bytes] of Object.entries(files)) {
-    const parts = `${top}/${path}`.split('/');
-    for (let depth = 2; depth < parts.length; depth += 1) {
-      const folderPath = parts.slice(0, depth).join('/');
-      members.set(folderPath, { path: folderPath, dir: true });
-    }
-    members.set(`${top}/${path}`, { path: `${top}/${path}`, bytes: Buffer.from(bytes),
-      mode: programs.includes(path) ? 0o755 : 0o644 });
+    mkdirSync(dirname(join(folder, path)), { recursive: true });
+    writeFileSync(join(folder, path), bytes, { mode: programs.includes(path) ? 0o755 : 0o644 });
   }
-  return [...members.values()].sort(byComponents);
-}
-
-function tar(members) {
-  const blocks = [];
-  for (const entry of members) {
-    const header = Buffer.alloc(512);
-    const field = (at, length, value) => header.write(value, at, length, 'latin1');
-    const octal = (at, length, value) => field(at, length, `${value.toString(8).padStart(length - 1, '0')}\0`);
-    const [uid, gid] = (entry.owner ?? '0/0').split('/').map(Number);
-    field(0, 100, entry.dir ? `${entry.path}/` : entry.path);
-    octal(100, 8, entry.dir ? 0o755 : entry.mode);
-    octal(108, 8, uid);
-    octal(116, 8, gid);
-    octal(124, 12, entry.dir ? 0 : entry.bytes.length);
-    octal(136, 12, epoch);
-    field(148, 8, '        ');
-    field(156, 1, entry.dir ? '5' : '0');
-    field(257, 8, 'ustar  \0');
-    field(265, 32, 'root');
-    field(297, 32, 'root');
-    field(148, 8, `${header.reduce((sum, byte) => sum + byte, 0).toString(8).padStart(6, '0')}\0 `);
-    blocks.push(header);
-    if (!entry.dir) {
-      blocks.push(entry.bytes, Buffer.alloc((512 - (entry.bytes.length % 512)) % 512));
-    }
-  }
-  return Buffer.concat([...blocks, Buffer.alloc(1024)]);
-}
-
-const crcTable = Array.from({ length: 256 }, (_, byte) => {
-  let value = byte;
-  for (let bit = 0; bit < 8; bit += 1) {
-    value = value & 1 ? 0xedb88320 ^ (value >>> 1) : value >>> 1;
-  }
-  return value >>> 0;
-});
-const crc32 = (bytes) => (bytes.reduce((crc, byte) => crcTable[(crc ^ byte) & 0xff] ^ (crc >>> 8), 0xffffffff) ^ 0xffffffff) >>> 0;
-
-// Stored entries, each with its Unix mode and owner, as zip -D writes them
-// from a sorted list.
-function zip(members) {
-  const locals = [];
-  const centrals = [];
-  let offset = 0;
-  for (const entry of members) {
-    const name = Buffer.from(entry.dir ? `${entry.path}/` : entry.path);
-    const bytes = entry.dir ? Buffer.alloc(0) : entry.bytes;
-    // The owner as zip writes it from a file's: its Unix UID/GID field.
-    const [uid, gid] = (entry.owner ?? '0/0').split('/').map(Number);
-    const owner = Buffer.alloc(15);
-    owner.writeUInt16LE(0x7875, 0);
-    owner.writeUInt16LE(11, 2);
-    owner[4] = 1;
-    owner[5] = 4;
-    owner.writeUInt32LE(uid, 6);
-    owner[10] = 4;
-    owner.writeUInt32LE(gid, 11);
-    const local = Buffer.alloc(30);
-    local.writeUInt32LE(0x04034b50, 0);
-    local.writeUInt16LE(10, 4);
-    local.writeUInt32LE(crc32(bytes), 14);
-    local.writeUInt32LE(bytes.length, 18);
-    local.writeUInt32LE(bytes.length, 22);
-    local.writeUInt16LE(name.length, 26);
-    local.writeUInt16LE(owner.length, 28);
-    const central = Buffer.alloc(46);
-    central.writeUInt32LE(0x02014b50, 0);
-    central.writeUInt16LE(0x031e, 4);
-    central.writeUInt16LE(10, 6);
-    central.writeUInt32LE(crc32(bytes), 16);
-    central.writeUInt32LE(bytes.length, 20);
-    central.writeUInt32LE(bytes.length, 24);
-    central.writeUInt16LE(name.length, 28);
-    central.writeUInt16LE(owner.length, 30);
-    central.writeUInt32LE((((entry.dir ? 0o40755 : 0o100000 | entry.mode) << 16) | (entry.dir ? 0x10 : 0)) >>> 0, 38);
-    central.writeUInt32LE(offset, 42);
-    locals.push(local, name, owner, bytes);
-    centrals.push(central, name, owner);
-    offset += 30 + name.length + owner.length + bytes.length;
-  }
-  const directory = Buffer.concat(centrals);
-  const end = Buffer.alloc(22);
-  end.writeUInt32LE(0x06054b50, 0);
-  end.writeUInt16LE(members.length, 8);
-  end.writeUInt16LE(members.length, 10);
-  end.writeUInt32LE(directory.length, 12);
-  end.writeUInt32LE(offset, 16);
-  return Buffer.concat([...locals, directory, end]);
-}
-
-// A Debian package: ar of debian-binary, control.tar.gz and data.tar.gz,
-// each tar's members under ./ as dpkg-deb writes them.
-function deb(control, data) {
-  const underDot = (members) => [{ path: '.', dir: true },
-    ...members.map((entry) => ({ ...entry, path: `./${entry.path}` }))];
-  const controlText = `${Object.entries(control).map(([key, value]) => `${key}: ${value}`).join('\n')}\n`;
-  const parts = [['debian-binary', Buffer.from('2.0\n')],
-    ['control.tar.gz', gzipSync(tar(underDot([{ path: 'control', bytes: Buffer.from(controlText), mode: 0o644 }])))],
-    ['data.tar.gz', gzipSync(tar(underDot(data)))]];
-  const chunks = [Buffer.from('!<arch>\n')];
-  for (const [name, bytes] of parts) {
-    const header = [name.padEnd(16), String(epoch).padEnd(12), '0'.padEnd(6), '0'.padEnd(6), '100644'.padEnd(8),
-      String(bytes.length).padEnd(10), '`\n'].join('');
-    chunks.push(Buffer.from(header, 'latin1'), bytes, Buffer.alloc(bytes.length % 2, '\n'));
-  }
-  return Buffer.concat(chunks);
 }
 
 // ---- The programs: just the headers by which the check knows a machine.
@@ -309,7 +200,9 @@ function cleanRelease() {
   const manual = '.TH DVB-SHIFT 1\n.SH NAME\ndvb-shift \\- carries a DVB shift over\n';
   const noticesText = ['dvb-shift', '', 'Licence: the MIT License (MIT), in LICENSE.', '',
     `Built into the program: ${runtime.name} ${runtime.version} (source ${runtime.source} ${runtime.sourceVersion}),`,
-    'under LGPL-2.1-or-later: its copyright file is notices/glibc.copyright.', ''].join('\n');
+    'under LGPL-2.1-or-later: its copyright file is notices/glibc.copyright.', '',
+    'The GNU C Library (glibc)', '  Copyright and licence of the parts built in:',
+    '    All of glibc: Copyright the GNU C Library authors', '    (LGPL-2.1-or-later)', ''].join('\n');
   const notices = Object.fromEntries([['notices/glibc.copyright', runtimeCopyright],
     ...citedLicences.map((name) => [`notices/${name}`, commonLicence(name)])]);
   const tarballReadme = [`dvb-shift ${version}`, '='.repeat(`dvb-shift ${version}`.length), '',
@@ -332,7 +225,8 @@ function cleanRelease() {
     },
     windows: Object.fromEntries(Object.entries({
       'dvb-shift.txt': windowsManual, 'README.txt': tarballReadme, 'NEWS.txt': windowsNews, 'LICENSE.txt': licence,
-      'NOTICES.txt': noticesText, ...Object.fromEntries(Object.entries(notices).map(([path, bytes]) => [`${path}.txt`, bytes])),
+      'NOTICES.txt': noticesText.replace('in LICENSE.', 'in LICENSE.txt.'),
+      ...Object.fromEntries(Object.entries(notices).map(([path, bytes]) => [`${path}.txt`, bytes])),
     }).map(([path, bytes]) => [path, crlf(bytes)]).concat([['dvb-shift.exe', peProgram(0x8664)]])),
     // The i686 zip holds the same but its program, as does the armel package.
     windowsI686Program: peProgram(0x14c),
@@ -346,14 +240,18 @@ function cleanRelease() {
     // The source tarball's files, but as git archive writes them in.
     sourceTarball: (commit) => ({ ...source, 'packaging/release-commit': `${commit}\n`, 'packaging/release-epoch': `${epoch}\n` }),
     buildRecord: new Map([...pinned.values()].map((entry) => [entry.name, entry.version])),
-    // Members of each archive after they are listed, and the SBOM after it
-    // is written, as a faulty writer might leave them.
-    members: (name, members) => members,
+    // Each archive's programs, by their paths in it; the commands of an
+    // archive packed otherwise than by dist, by its file's name; and the
+    // SBOM after it is written, as a faulty writer might leave them.
+    programs: { tarball: ['dvb-shift'], windows: ['dvb-shift.exe'], deb: ['usr/bin/dvb-shift'] },
+    packs: {},
     // Artifacts left out of the release.
     without: [],
     sbom: (bom) => bom,
     // SHA256SUMS's lines after they are written.
     sums: (lines) => lines,
+    // No page: a case adds one.
+    web: null,
   };
 }
 
@@ -363,6 +261,7 @@ const windowsI686Name = `dvb-shift-${version}-windows-i686`;
 const armelDebName = `dvb-shift_${version}_armel.deb`;
 const sourceName = `dvb-shift-${version}`;
 const debName = `dvb-shift_${version}_amd64.deb`;
+const webName = `dvb-shift-${version}-web`;
 
 // Writes the release into WORK/source/dist, the source tree a git clone
 // with the builds' compiler records.
@@ -388,43 +287,90 @@ function writeRelease(root, release) {
     // What the link took, by the linker's map, as each build leaves it.
     put(join(tree, 'build', build, 'dvb-shift.map'), `${runtimeArchive}(printf.o)\n`);
   }
-  const artifacts = {
-    [`${tarballName}.tar.gz`]: gzipSync(tar(release.members(tarballName,
-      folder(tarballName, release.tarball, ['dvb-shift'])))),
-    [debName]: deb(release.deb.control, release.members(debName,
-      folder('usr', Object.fromEntries(Object.entries(release.deb.files).map(([path, bytes]) => [path.slice(4), bytes])),
-        ['bin/dvb-shift']))),
-    [armelDebName]: deb({ ...release.deb.control, Architecture: 'armel' }, release.members(armelDebName,
-      folder('usr', Object.fromEntries(Object.entries({ ...release.deb.files, 'usr/bin/dvb-shift': release.armelProgram })
-        .map(([path, bytes]) => [path.slice(4), bytes])), ['bin/dvb-shift']))),
-    [`${windowsName}.zip`]: zip(release.members(windowsName,
-      folder(windowsName, release.windows, ['dvb-shift.exe']).sort(byPath))),
-    [`${windowsI686Name}.zip`]: zip(release.members(windowsI686Name,
-      folder(windowsI686Name, { ...release.windows, 'dvb-shift.exe': release.windowsI686Program }, ['dvb-shift.exe'])
-        .sort(byPath))),
-    [`${sourceName}.tar.gz`]: gzipSync(tar(release.members(sourceName, folder(sourceName, release.sourceTarball(commit))))),
+  const stage = join(root, 'stage');
+  const pack = (name, file, files, programs) => {
+    writeFolder(join(stage, name), files, programs);
+    const out = join(dist, file);
+    mkdirSync(dist, { recursive: true });
+    if (release.packs[file]) {
+      shell(stage, release.packs[file](name, out), out);
+    } else {
+      distArchive(stage, name, out, programs);
+    }
   };
-  for (const name of release.without) {
-    delete artifacts[name];
+  pack(tarballName, `${tarballName}.tar.gz`, release.tarball, release.programs.tarball);
+  pack(windowsName, `${windowsName}.zip`, release.windows, release.programs.windows);
+  pack(windowsI686Name, `${windowsI686Name}.zip`, { ...release.windows, 'dvb-shift.exe': release.windowsI686Program },
+    release.programs.windows);
+  pack(sourceName, `${sourceName}.tar.gz`, release.sourceTarball(commit), []);
+  for (const [file, architecture, program] of [[debName, 'amd64', release.deb.files['usr/bin/dvb-shift']],
+    [armelDebName, 'armel', release.armelProgram]]) {
+    const debStage = join(stage, architecture);
+    const control = { ...release.deb.control, Architecture: architecture };
+    writeFolder(debStage, { ...release.deb.files, 'usr/bin/dvb-shift': program, 'DEBIAN/control': Object.entries(control)
+      .map(([key, value]) => `${key}: ${value}\n`).join('') }, release.programs.deb);
+    execFileSync('dpkg-deb', ['--root-owner-group', '-Zgzip', '--build', debStage, join(dist, file)],
+      { env: releaseTime, stdio: ['ignore', 'ignore', 'pipe'] });
   }
-  for (const [name, bytes] of Object.entries(artifacts)) {
-    put(join(dist, name), bytes);
+  for (const file of release.without) {
+    rmSync(join(dist, file));
+  }
+  const artifacts = [`${tarballName}.tar.gz`, debName, armelDebName, `${windowsName}.zip`, `${windowsI686Name}.zip`,
+    `${sourceName}.tar.gz`].filter((file) => !release.without.includes(file));
+  // The page's zip, where a case adds one, with what its build left.
+  if (release.web) {
+    pack(webName, `${webName}.zip`, release.web.files, []);
+    for (const [path, bytes] of Object.entries(release.web.build)) {
+      put(join(tree, 'build/web', path), bytes);
+    }
+    artifacts.push(`${webName}.zip`);
   }
   // The SBOM by the release's own writer, from each build's runtimes.
   const runtimes = `${runtime.name} ${runtime.version} ${runtime.source} ${runtime.sourceVersion} ${runtime.architecture}` +
     ` ${runtime.source}=${runtime.sourceVersion} libc.a\n`;
   put(join(root, 'runtime-packages.txt'), runtimes);
   const bom = text(process.execPath, [join(sourceDir, 'packaging/release/sbom/sbom.mjs'), version, String(epoch), commit,
-    ...Object.keys(artifacts).map((name) => (name === `${sourceName}.tar.gz` ? join(dist, name) : `${join(dist, name)}=${root}`))]);
+    ...artifacts.map((name) => (name === `${sourceName}.tar.gz` ? join(dist, name) : `${join(dist, name)}=${root}`))]);
   put(join(dist, `${sourceName}.cdx.json`), `${JSON.stringify(release.sbom(JSON.parse(bom)), null, 2)}\n`);
-  const sums = [...Object.keys(artifacts), `${sourceName}.cdx.json`].sort()
-    .map((name) => `${createHash('sha256').update(readFileSync(join(dist, name))).digest('hex')}  ${name}\n`);
-  put(join(dist, 'SHA256SUMS'), release.sums(sums).join(''));
   put(join(dist, `${sourceName}.buildinfo`), ['Format: dvb-shift build record 1', 'Source: dvb-shift', `Version: ${version}`,
     `Commit: ${commit}`, `Source-Date-Epoch: ${epoch}`, `Build-Architecture: ${runtime.architecture}`,
     `Node-Version: ${process.versions.node}`, 'Toolchain-Packages:',
     ...[...release.buildRecord].sort().map(([name, pinnedVersion]) => ` ${name} (= ${pinnedVersion})`), ''].join('\n'));
+  const sums = execFileSync('sha256sum', ['--', ...[...artifacts, `${sourceName}.cdx.json`].sort()], { cwd: dist, encoding: 'utf8' })
+    .split(/(?<=\n)/);
+  put(join(dist, 'SHA256SUMS'), release.sums(sums, dist).join(''));
   return { dist, tree };
+}
+
+// ---- The page, where a case adds one: a WebAssembly module that holds one
+// function, held, of the two that the archive its link loaded defines (the
+// link dropped the other), and a notice that names the archive's members
+// given.
+
+const pageTools = ['clang', 'llvm-ar', 'wasm-as', 'wasm-dis'];
+function page(release, noticed) {
+  const folder = join(workDir, 'page-runtime');
+  const archive = join(folder, 'libpage.a');
+  mkdirSync(folder, { recursive: true });
+  for (const [member, value] of [['held', 1], ['dropped', 2]]) {
+    execFileSync('clang', ['--target=wasm32', '-O1', '-c', '-x', 'c', '-', '-o', join(folder, `${member}.o`)],
+      { input: `int ${member}(void) { return ${value}; }\n` });
+  }
+  execFileSync('llvm-ar', ['rcs', archive, join(folder, 'held.o'), join(folder, 'dropped.o')]);
+  const module = execFileSync('wasm-as', ['-', '-o', '-'], { input: '(module (func $held (export "held") (result i32) (i32.const 1)))\n' });
+  release.source['README.md'] = release.source['README.md']
+    .replace('| to build it yourself', '| a web browser | `dvb-shift-VERSION-web.zip` |\n| to build it yourself');
+  const notices = release.tarball['NOTICES.txt'] +
+    `\nThe page's runtime, built in:\n      libpage.a: ${noticed.join(', ')}\n`;
+  release.web = {
+    files: { 'index.html': `<!doctype html>\n<script>const core = "${module.toString('base64')}";</script>\n`,
+      NEWS: release.tarball.NEWS, LICENSE: release.tarball.LICENSE, 'NOTICES.txt': notices,
+      ...Object.fromEntries(Object.entries(release.tarball).filter(([path]) => path.startsWith('notices/'))) },
+    build: { 'web/dvb-shift-page-core.wasm': module, 'web/dvb-shift-page-core.wasm.symbols': '0:held\n',
+      // wasm-ld's trace, with what --print-gc-sections says it dropped.
+      'dvb-shift-page-core.map': `${archive}(held.o)\n${archive}(dropped.o)\n` +
+        `removing unused section ${archive}(dropped.o):(dropped)\n` },
+  };
 }
 
 // ---- Each fault, the one way it breaks the clean release, and what the
@@ -441,7 +387,8 @@ const cases = [
     says: `dist: dvb-shift_${version}_arm64.deb, which the README offers, is missing` },
   { fault: "the x86-64 tarball's members in reverse order",
     breaks: (release) => {
-      release.members = (name, members) => (name === tarballName ? members.reverse() : members);
+      release.packs[`${tarballName}.tar.gz`] = (name, out) => `find ${name} | sort -r |
+        tar --create --format=gnu --no-recursion --owner=0 --group=0 --numeric-owner --files-from=- | gzip -n >${out}`;
     },
     says: `dist/${tarballName}.tar.gz: members not sorted by name` },
   { fault: "the Windows zip's NEWS.txt with Unix line ends",
@@ -480,14 +427,16 @@ const cases = [
     says: `dist/${sourceName}.tar.gz: lacks NEWS, which the commit holds` },
   { fault: "the x86-64 tarball's members owned by the user who built it",
     breaks: (release) => {
-      release.members = (name, members) => (name === tarballName ? members.map((entry) => ({ ...entry, owner: '1000/1000' })) : members);
+      release.packs[`${tarballName}.tar.gz`] = (name, out) => `fakeroot sh -c 'chown -R 1000:1000 ${name} &&
+        tar --create --format=gnu --sort=name --numeric-owner ${name}' | gzip -n >${out}`;
     },
     says: `dist/${tarballName}.tar.gz: ${tarballName} belongs to 1000/1000, not to root (0/0)` },
   { fault: "the Windows zip's entries owned by the user who built it, as zip writes them from a stage not packed under fakeroot",
     breaks: (release) => {
-      release.members = (name, members) => (name === windowsName ? members.map((entry) => ({ ...entry, owner: '1000/1000' })) : members);
+      release.packs[`${windowsName}.zip`] = (name, out) => `fakeroot sh -c 'chown -R 1000:1000 ${name} &&
+        find ${name} | sort | zip -D -9 -q ${out} -@'`;
     },
-    says: `dist/${windowsName}.zip: ${windowsName} belongs to 1000/1000, not to root (0/0)` },
+    says: `dist/${windowsName}.zip: ${windowsName}/LICENSE.txt belongs to 1000/1000, not to root (0/0)` },
   { fault: 'the build record without zip, which packs the Windows and web zips',
     breaks: (release) => {
       release.buildRecord.delete(packageOf(toolFiles.zip));
@@ -511,7 +460,7 @@ const cases = [
         return lines.map((line) => (line.endsWith(`  ${tarballName}.tar.gz\n`) ? `${other}  ${tarballName}.tar.gz\n` : line));
       };
     },
-    says: `dist/SHA256SUMS: gives ${tarballName}.tar.gz as` },
+    says: `dist/SHA256SUMS: gives ${tarballName}.tar.gz a SHA-256 its bytes do not have` },
   { fault: "the source tarball's NEWS not the commit's",
     breaks: (release) => {
       const committed = release.sourceTarball;
@@ -546,8 +495,8 @@ const cases = [
     says: `dist/${windowsName}.zip: ${windowsName}/NEWS is not named .txt` },
   { fault: 'the x86-64 tarball with a file beside its folder',
     breaks: (release) => {
-      release.members = (name, members) => (name === tarballName
-        ? [{ path: 'LICENSE', bytes: Buffer.from(release.tarball.LICENSE), mode: 0o644 }, ...members] : members);
+      release.packs[`${tarballName}.tar.gz`] = (name, out) => `cp ${name}/LICENSE LICENSE &&
+        tar --create --format=gnu --sort=name --owner=0 --group=0 --numeric-owner LICENSE ${name} | gzip -n >${out}`;
     },
     says: `dist/${tarballName}.tar.gz: LICENSE lies outside its folder ${tarballName}/` },
   { fault: "the x86-64 tarball's program built for 64-bit ARM",
@@ -610,6 +559,74 @@ const cases = [
       };
     },
     says: `dist/${sourceName}.cdx.json: gives the release as version 3.4.4, not ${version}` },
+  { fault: "the x86-64 tarball's members root's but of the builder's group, packed by tar without --group=0",
+    breaks: (release) => {
+      release.packs[`${tarballName}.tar.gz`] = (name, out) => `fakeroot sh -c 'chown -R 0:1000 ${name} &&
+        tar --create --format=gnu --sort=name --owner=0 --numeric-owner ${name}' | gzip -n >${out}`;
+    },
+    says: `dist/${tarballName}.tar.gz: ${tarballName} belongs to 0/1000, not to root (0/0)` },
+  { fault: "the x86-64 tarball's program without its execute bits",
+    breaks: (release) => {
+      release.programs.tarball = [];
+    },
+    says: `dist/${tarballName}.tar.gz: ${tarballName}/dvb-shift is not executable (mode 644)` },
+  { fault: "the x86-64 tarball's NOTICES.txt reserving all rights",
+    breaks: (release) => {
+      release.tarball['NOTICES.txt'] += 'All rights reserved.\n';
+    },
+    says: `dist/${tarballName}.tar.gz: ${tarballName}/NOTICES.txt reserves all rights` },
+  ...[['README', 'tarball', tarballName, `dvb-shift ${version}`], ['dvb-shift.txt', 'windows', windowsName, 'dvb-shift']]
+    .map(([file, archive, top, title]) => ({ fault: `${top}/${file}'s title underlined one character short`,
+      breaks: (release) => {
+        release[archive][file] = release[archive][file].toString('latin1')
+          .replace(`${title}\r\n${'='.repeat(title.length)}`, `${title}\r\n${'='.repeat(title.length - 1)}`)
+          .replace(`${title}\n${'='.repeat(title.length)}`, `${title}\n${'='.repeat(title.length - 1)}`);
+      },
+      says: `dist/${top}.${archive === 'windows' ? 'zip' : 'tar.gz'}: ${top}/${file}: the underline of "${title}" ` +
+        `is ${title.length - 1} characters, the title ${title.length}` })),
+  { fault: "the page's notice naming an archive member of which its WebAssembly holds nothing",
+    breaks: (release) => {
+      page(release, ['held.o', 'dropped.o']);
+    },
+    needs: pageTools,
+    says: `dist/${webName}.zip: its NOTICES.txt names libpage.a(dropped.o), of which the page's WebAssembly holds nothing` },
+  { fault: 'the SBOM dated a second after the release',
+    breaks: (release) => {
+      release.sbom = (bom) => {
+        bom.metadata.timestamp = new Date((epoch + 1) * 1000).toISOString().replace(/\.000Z$/, 'Z');
+        return bom;
+      };
+    },
+    says: `dist/${sourceName}.cdx.json: is dated ${new Date((epoch + 1) * 1000).toISOString().replace(/\.000Z$/, 'Z')}, ` +
+      `the release time ${new Date(epoch * 1000).toISOString().replace(/\.000Z$/, 'Z')}` },
+  { fault: "the SBOM giving the C library its own licence alone, where its notices give a part another",
+    breaks: (release) => {
+      release.tarball['NOTICES.txt'] = release.tarball['NOTICES.txt'].replace('    (LGPL-2.1-or-later)\n',
+        '    (LGPL-2.1-or-later)\n    string/arm/memcpy.S: Copyright 2008 another author\n    (BSD-2-Clause)\n');
+    },
+    says: `dist/${tarballName}.tar.gz: its NOTICES.txt gives parts of ${runtime.name} the licence BSD-2-Clause, which the SBOM does not` },
+  { fault: "the x86-64 tarball's program linked with musl, its notices naming glibc",
+    breaks: (release) => {
+      // What musl's strerror holds, as the real program does.
+      release.tarball['dvb-shift'] = Buffer.concat([elfProgram(62), Buffer.from('No error information\0')]);
+    },
+    says: `dist/${tarballName}.tar.gz: its program is linked with musl, but its notices name glibc` },
+  { fault: "the Windows zip's program holding the mingw-w64 runtime, which its SBOM does not list",
+    breaks: (release) => {
+      // What mingw-w64's runtime holds, as the real exe does.
+      release.windows['dvb-shift.exe'] = Buffer.concat([peProgram(0x8664), Buffer.from('Mingw-w64 runtime failure:\n\0')]);
+    },
+    says: `dist/${sourceName}.cdx.json: lists under ${windowsName}.zip no package of the mingw-w64 runtime, whose code its program holds` },
+  { fault: 'SHA256SUMS listing the build record, which differs from machine to machine',
+    breaks: (release) => {
+      release.sums = (lines, dist) => [...lines, execFileSync('sha256sum', ['--', `${sourceName}.buildinfo`], { cwd: dist, encoding: 'utf8' })];
+    },
+    says: `dist/SHA256SUMS: lists ${sourceName}.buildinfo, the build record, which differs from machine to machine` },
+  { fault: "the Windows zip's NOTICES.txt pointing to LICENSE, which the zip holds as LICENSE.txt",
+    breaks: (release) => {
+      release.windows['NOTICES.txt'] = release.windows['NOTICES.txt'].toString('latin1').replace('LICENSE.txt', 'LICENSE');
+    },
+    says: `dist/${windowsName}.zip: ${windowsName}/NOTICES.txt does not point to LICENSE.txt, the licence it holds` },
 ];
 
 // ---- Each case written and checked, all at once.
@@ -624,6 +641,10 @@ const through = throughDist
 const chosen = throughDist ? cases.slice(0, 2) : cases;
 rmSync(workDir, { recursive: true, force: true });
 const outcomes = await Promise.all(chosen.map(async (entry, index) => {
+  const missing = (entry.needs ?? []).filter((program) => !onPath(program));
+  if (missing.length > 0) {
+    return { entry, skipped: `needs ${missing.join(', ')}, not installed here` };
+  }
   const release = cleanRelease();
   entry.breaks?.(release);
   const { dist, tree } = writeRelease(join(workDir, String(index)), release);
@@ -637,7 +658,12 @@ const outcomes = await Promise.all(chosen.map(async (entry, index) => {
 }));
 
 let failed = 0;
-for (const { entry, status, output } of outcomes) {
+let checked = outcomes.length;
+for (const { entry, status, output, skipped } of outcomes) {
+  if (skipped) {
+    console.log(`skip ${entry.fault}: ${skipped}`);
+    continue;
+  }
   const lines = output.split('\n');
   let problem = null;
   if (!entry.says) {
@@ -660,5 +686,28 @@ for (const { entry, status, output } of outcomes) {
     console.log(output.replace(/^/gm, '     | '));
   }
 }
-console.log(`${outcomes.length - failed} of ${outcomes.length} as expected`);
+
+// dist's archives are the same bytes whoever packs them: the clean
+// release's tarball and Windows zip, packed again by nobody from a copy of
+// their folders that nobody owns, as a builder who is not root would.
+const nobody = 65534;
+if (!throughDist && process.getuid?.() === 0 && onPath('setpriv')) {
+  const root = join(workDir, '0');
+  const asNobody = join(workDir, 'as-nobody');
+  mkdirSync(asNobody);
+  chownSync(asNobody, nobody, nobody);
+  const runAsNobody = (program, args) => execFileSync('setpriv', [`--reuid=${nobody}`, `--regid=${nobody}`, '--clear-groups',
+    program, ...args], { env: { ...releaseTime, HOME: asNobody }, stdio: ['ignore', 'ignore', 'pipe'] });
+  for (const [name, file, programs] of [[tarballName, `${tarballName}.tar.gz`, ['dvb-shift']],
+    [windowsName, `${windowsName}.zip`, ['dvb-shift.exe']]]) {
+    runAsNobody('cp', ['-R', join(root, 'stage', name), asNobody]);
+    runAsNobody('bash', [distScript, 'archive', asNobody, name, join(asNobody, file),
+      ...programs.map((path) => join(asNobody, name, path))]);
+    const same = readFileSync(join(asNobody, file)).equals(readFileSync(join(root, 'source/dist', file)));
+    console.log(`${same ? 'ok  ' : 'FAIL'} ${file} packed by nobody${same ? '' : ': its bytes differ from those root packed'}`);
+    failed += same ? 0 : 1;
+    checked += 1;
+  }
+}
+console.log(`${checked - failed} of ${checked} as expected`);
 process.exit(failed > 0 ? 1 : 0);
