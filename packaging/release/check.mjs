@@ -12,7 +12,7 @@ import { existsSync, readdirSync, readFileSync, realpathSync } from 'node:fs';
 import { basename, join, relative, resolve } from 'node:path';
 import { gunzipSync } from 'node:zlib';
 import { copyrightsOf, filesOfPackage, installed, ownerOf, programHeaders, readTar, readZip, run, runText, tryText }
-  from './debian_tools.mjs';
+  from './readers.mjs';
 
 const sourceDir = resolve(process.argv[3] ?? '.');
 const dist = relative(sourceDir, resolve(process.argv[2] ?? join(sourceDir, 'dist'))) || '.';

@@ -1,4 +1,4 @@
-// What Debian's tools read for the release check: an archive's members
+// What the release check reads of a release: an archive's members
 // (node-tar and yauzl), a program's headers (binutils' readelf, or
 // objdump for a Windows program), and what dpkg knows of the installed
 // packages. Each reader returns what it found; judging it is the check's.
