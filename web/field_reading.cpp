@@ -135,7 +135,7 @@ constexpr CharacterName NamedCharacters[] = {
 };
 
 // How any other character is told, by the range it lies in.
-enum class Telling : std::uint8_t {
+enum class Description : std::uint8_t {
     ByItself,        // visible ASCII, or white space: it says for itself what it is
     Control,         // "a control character, U+0001"
     Shown,           // shown as itself: "the character é, U+00E9"
@@ -146,21 +146,21 @@ enum class Telling : std::uint8_t {
 struct CharacterRange {
     std::uint32_t first = 0;
     std::uint32_t last = 0;
-    Telling telling = Telling::Shown;
+    Description description = Description::Shown;
 };
 // Every code point in one range, in order. Shown by code point only: C1
 // controls, combining marks, general punctuation (the spaces, joiners and
 // directional marks among it), variation selectors, specials and tags.
 constexpr CharacterRange CharacterRanges[] = {
-    {0x0000, 0x0008, Telling::Control}, {0x0009, 0x000D, Telling::ByItself},
-    {0x000E, 0x001F, Telling::Control}, {0x0020, 0x007E, Telling::ByItself},
-    {0x007F, 0x007F, Telling::Control}, {0x0080, 0x009F, Telling::ByCodePoint},
-    {0x00A0, 0x02FF, Telling::Shown},   {0x0300, 0x036F, Telling::ByCodePoint},
-    {0x0370, 0x1FFF, Telling::Shown},   {0x2000, 0x206F, Telling::ByCodePoint},
-    {0x2070, 0xFDFF, Telling::Shown},   {0xFE00, 0xFE0F, Telling::ByCodePoint},
-    {0xFE10, 0xFF0F, Telling::Shown},   {0xFF10, 0xFF19, Telling::FullWidthDigit},
-    {0xFF1A, 0xFFEF, Telling::Shown},   {0xFFF0, 0xFFFF, Telling::ByCodePoint},
-    {0x10000, 0xDFFFF, Telling::Shown}, {0xE0000, 0x10FFFF, Telling::ByCodePoint},
+    {0x0000, 0x0008, Description::Control}, {0x0009, 0x000D, Description::ByItself},
+    {0x000E, 0x001F, Description::Control}, {0x0020, 0x007E, Description::ByItself},
+    {0x007F, 0x007F, Description::Control}, {0x0080, 0x009F, Description::ByCodePoint},
+    {0x00A0, 0x02FF, Description::Shown},   {0x0300, 0x036F, Description::ByCodePoint},
+    {0x0370, 0x1FFF, Description::Shown},   {0x2000, 0x206F, Description::ByCodePoint},
+    {0x2070, 0xFDFF, Description::Shown},   {0xFE00, 0xFE0F, Description::ByCodePoint},
+    {0xFE10, 0xFF0F, Description::Shown},   {0xFF10, 0xFF19, Description::FullWidthDigit},
+    {0xFF1A, 0xFFEF, Description::Shown},   {0xFFF0, 0xFFFF, Description::ByCodePoint},
+    {0x10000, 0xDFFFF, Description::Shown}, {0xE0000, 0x10FFFF, Description::ByCodePoint},
 };
 
 consteval bool IsInCodePointOrder(const auto& names) {
@@ -192,13 +192,13 @@ const CharacterName* NameOf(std::uint32_t codePoint) {
     return found == std::end(NamedCharacters) ? nullptr : found;
 }
 
-Telling TellingOf(std::uint32_t codePoint) {
+Description DescriptionOf(std::uint32_t codePoint) {
     for (const CharacterRange& range : CharacterRanges) {
         if (codePoint <= range.last) {
-            return range.telling;
+            return range.description;
         }
     }
-    return Telling::ByCodePoint;
+    return Description::ByCodePoint;
 }
 
 // "U+00A0": a code point as Unicode writes it, with at least four digits.
@@ -217,11 +217,11 @@ void WriteCodePoint(JsonWriter& json, std::uint32_t codePoint) {
 // number: visible ASCII, and the characters shown as themselves that are
 // not named for looking like something else.
 bool QuotesAsItself(std::uint32_t codePoint) {
-    const Telling telling = TellingOf(codePoint);
+    const Description description = DescriptionOf(codePoint);
     if (codePoint < 0x80) {
-        return telling == Telling::ByItself && codePoint != ' ' && codePoint > 0x0D;
+        return description == Description::ByItself && codePoint != ' ' && codePoint > 0x0D;
     }
-    return telling == Telling::Shown && NameOf(codePoint) == nullptr;
+    return description == Description::Shown && NameOf(codePoint) == nullptr;
 }
 
 // The word that follows a number, as far as it is seen as itself and no
@@ -263,24 +263,24 @@ void WriteStopper(JsonWriter& json, const Stopper& stopper, FieldReading reading
         WriteCodePoint(json, codePoint);
         return;
     }
-    switch (TellingOf(codePoint)) {
-        case Telling::ByItself:
+    switch (DescriptionOf(codePoint)) {
+        case Description::ByItself:
             if (reading == FieldReading::TextAfterNumber) {
                 json << ": ";
                 WriteQuote(json, stopper.rest);
                 json << "; a field takes one whole answer, its number alone";
             }
             return;
-        case Telling::Control:
+        case Description::Control:
             json << ": a control character, ";
             break;
-        case Telling::Shown:
+        case Description::Shown:
             json << ": the character " << stopper.bytes << ", ";
             break;
-        case Telling::ByCodePoint:
+        case Description::ByCodePoint:
             json << ": the character ";
             break;
-        case Telling::FullWidthDigit:
+        case Description::FullWidthDigit:
             json << ": full-width digits (";
             WriteCodePoint(json, codePoint);
             json << "), which are not the digits 0 to 9";
@@ -290,7 +290,7 @@ void WriteStopper(JsonWriter& json, const Stopper& stopper, FieldReading reading
 }
 
 // A field that holds no number, and what stops it where a character does.
-Field Unread(FieldReading reading, std::optional<Stopper> stopper) {
+Field FieldWithoutNumber(FieldReading reading, std::optional<Stopper> stopper) {
     Field field;
     field.reading = reading;
     field.stopper = stopper;
@@ -310,9 +310,9 @@ Field ReadField(std::string_view text) {
             if (answer.firstByteNotTaken == NoMoreBytes) {
                 return Field{};
             }
-            return Unread(FieldReading::NoNumber, StopperAt(text, span.at - 1));
+            return FieldWithoutNumber(FieldReading::NoNumber, StopperAt(text, span.at - 1));
         case AnswerKind::Beyond32Bits:
-            return Unread(FieldReading::Beyond32Bits, std::nullopt);
+            return FieldWithoutNumber(FieldReading::Beyond32Bits, std::nullopt);
         case AnswerKind::Number:
             break;
     }
@@ -328,11 +328,11 @@ Field ReadField(std::string_view text) {
             // take them.
             if (justAfterTheNumber && (c == '8' || c == '9')) {
                 const std::string_view digit(text.data() + span.at - 1, 1);
-                return Unread(
+                return FieldWithoutNumber(
                     FieldReading::TextAfterNumber,
                     Stopper{StopperKind::OctalDigit, static_cast<std::uint32_t>(c), digit, digit});
             }
-            return Unread(FieldReading::TextAfterNumber, StopperAt(text, span.at - 1));
+            return FieldWithoutNumber(FieldReading::TextAfterNumber, StopperAt(text, span.at - 1));
         }
         justAfterTheNumber = false;
     }

@@ -146,7 +146,7 @@
   // once the field is left or typing pauses; the problem it shows), the
   // core's view of the answers, what the live region last said, and the
   // two timers: the pause in typing, and the spoken verdict's stay.
-  function pageOver(core) {
+  function newPageState(core) {
     const fields = [
       { id: "old-shift", answer: "oldShift" },
       { id: "ram-freq", answer: "ramFrequency" },
@@ -298,7 +298,7 @@
     putInPlace("live-parts");
     byId("no-wasm-part").remove();
     takeNumberWholeOnDoubleClick(byId("new-shift"));
-    const page = pageOver(core);
+    const page = newPageState(core);
     // The link takes the answers once a field is left (the change event),
     // at each pause in typing, when the page loses focus (to the address
     // bar, say) and when it is left.
