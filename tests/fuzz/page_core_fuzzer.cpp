@@ -144,6 +144,11 @@ bool IsQuoteMark(std::uint32_t codePoint) {
     return codePoint == 0x201C || codePoint == 0x201D || codePoint == 0x2026;
 }
 
+// The core's own no-break space, which keeps "MHz" on its number's line.
+bool IsSpaceBeforeMhz(std::uint32_t codePoint, std::string_view after) {
+    return codePoint == 0x00A0 && after.starts_with("MHz");
+}
+
 // A text about `field` names only what the field holds: each code point,
 // each byte that is no UTF-8, and each character beyond ASCII shown.
 void CheckNamesOnlyWhatIsGiven(std::string_view text, std::string_view field,
@@ -176,7 +181,9 @@ void CheckNamesOnlyWhatIsGiven(std::string_view text, std::string_view field,
             Fail("the texts are UTF-8", answer);
         }
         const std::uint32_t codePoint = CodePointOf(text.substr(at, length));
-        if (codePoint >= 0x80 && !IsQuoteMark(codePoint) && !HoldsCharacter(field, codePoint)) {
+        if (codePoint >= 0x80 && !IsQuoteMark(codePoint) &&
+            !IsSpaceBeforeMhz(codePoint, text.substr(at + length)) &&
+            !HoldsCharacter(field, codePoint)) {
             Fail("a character shown is a character of its field", answer);
         }
         at += length;
