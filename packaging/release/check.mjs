@@ -11,7 +11,7 @@ import { spawnSync } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync, realpathSync } from 'node:fs';
 import { basename, join, relative, resolve } from 'node:path';
 import { gunzipSync } from 'node:zlib';
-import { copyrightsOf, filesOfPackage, installed, ownerOf, programHeaders, readTar, readZip, run, runText,
+import { copyrightsOf, filesOfPackage, installed, manualHeading, ownerOf, programHeaders, readTar, readZip, run, runText,
   tryText } from './readers.mjs';
 
 const sourceDir = resolve(process.argv[3] ?? '.');
@@ -164,10 +164,20 @@ const requireMember = (name, members, path, what) => {
   return found;
 };
 
+// The manual is a page, and man heads it as dvb-shift's own, not as a BSD
+// system's: groff's mdoc names BSD unless the page clears it (see
+// doc/dvb-shift.1.in), and only man-db's rendering shows which it did.
 function checkManual(name, manual) {
   const text = (manual.path.endsWith('.gz') ? gunzipSync(manual.bytes) : manual.bytes).toString('utf8');
   if (!/^\.(Dd|TH)\b/m.test(text) || !/^\.S[hH] NAME$/m.test(text)) {
     faultIn(name, `${manual.path} is not a manual page`);
+    return;
+  }
+  const heading = manualHeading(manual);
+  if (heading === null) {
+    faultIn(name, `${manual.path} cannot be shown by man -l (man-db)`);
+  } else if (heading.includes('BSD')) {
+    faultIn(name, `${manual.path}, shown by man -l, is headed "${heading.replace(/\s+/g, ' ').trim()}", naming BSD`);
   }
 }
 

@@ -66,10 +66,10 @@ if (unheld.length > 0 || !runtime) {
   console.log(`skipped: no Debian package holds ${[...unheld, ...(runtime ? [] : ['libc6-dev'])].join(', ')} here`);
   process.exit(0);
 }
-// The check reads the programs with binutils and the archives with node-tar
-// and yauzl, pinned in its sbom/ folder; the test packs them with zip,
-// fakeroot and dpkg-deb.
-const uninstalled = ['readelf', 'zip', 'fakeroot', 'dpkg-deb', 'sha256sum'].filter((program) => !onPath(program));
+// The check reads the programs with binutils, the manuals with man-db's man
+// and col, and the archives with node-tar and yauzl, pinned in its sbom/
+// folder; the test packs them with zip, fakeroot and dpkg-deb.
+const uninstalled = ['readelf', 'man', 'col', 'zip', 'fakeroot', 'dpkg-deb', 'sha256sum'].filter((program) => !onPath(program));
 const pinnedPackages = createRequire(join(sourceDir, 'packaging/release/sbom/package.json'));
 for (const name of ['tar', 'yauzl']) {
   try {
@@ -200,7 +200,10 @@ function cleanRelease() {
     'packaging/release-commit': '$Format:%H$\n',
     'packaging/release-epoch': '$Format:%ct$\n',
   };
-  const manual = '.TH DVB-SHIFT 1\n.SH NAME\ndvb-shift \\- carries a DVB shift over\n';
+  // An mdoc page, as the build writes it, with the volume's system name
+  // cleared after .Dd, where man-db's groff -mandoc leaves it cleared.
+  const manual = ['.Dd January 1, 2026', '.ds doc-volume-operating-system', '.Dt DVB-SHIFT 1', `.Os dvb-shift ${version}`,
+    '.Sh NAME', '.Nm dvb-shift', '.Nd carries a DVB shift over', ''].join('\n');
   const noticesText = ['dvb-shift', '', 'Licence: the MIT License (MIT), in LICENSE.', '',
     `Built into the program: ${runtime.name} ${runtime.version} (source ${runtime.source} ${runtime.sourceVersion}),`,
     'under LGPL-2.1-or-later: its copyright file is notices/glibc.copyright.', '',
@@ -642,6 +645,20 @@ const cases = [
     .map(([where, path, program, found, put]) => ({ fault: `${where}'s program holding ${found} as the version it carries`,
       breaks: (release) => put(release, program),
       says: `dist/${where}: ${path} does not carry "@(#)dvb-shift ${version}": it holds ${found}` })),
+  // The manual's system name cleared before .Dd, where man-db's groff
+  // -mandoc loads mdoc and sets it again: man heads the page BSD's.
+  ...[[`${tarballName}.tar.gz`, `${tarballName}/dvb-shift.1`], [debName, 'usr/share/man/man1/dvb-shift.1.gz']]
+    .map(([where, path]) => ({ fault: `${where}'s manual headed by man as a BSD page`,
+      breaks: (release) => {
+        const clearedFirst = release.tarball['dvb-shift.1'].replace('.ds doc-volume-operating-system\n', '')
+          .replace(/^/, '.ds doc-volume-operating-system\n');
+        if (where === debName) {
+          release.deb.files[path] = gzipSync(clearedFirst);
+        } else {
+          release.tarball['dvb-shift.1'] = clearedFirst;
+        }
+      },
+      says: `dist/${where}: ${path}, shown by man -l, is headed "DVB-SHIFT(1) BSD General Commands Manual DVB-SHIFT(1)", naming BSD` })),
 ];
 
 // ---- Each case written and checked, all at once.
