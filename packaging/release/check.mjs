@@ -11,8 +11,8 @@ import { spawnSync } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync, realpathSync } from 'node:fs';
 import { basename, join, relative, resolve } from 'node:path';
 import { gunzipSync } from 'node:zlib';
-import { copyrightsOf, filesOfPackage, installed, ownerOf, programHeaders, readTar, readZip, run, runText, tryText }
-  from './readers.mjs';
+import { copyrightsOf, filesOfPackage, installed, manualHeading, ownerOf, programHeaders, readTar, readZip, run, runText,
+  tryText } from './readers.mjs';
 
 const sourceDir = resolve(process.argv[3] ?? '.');
 const dist = relative(sourceDir, resolve(process.argv[2] ?? join(sourceDir, 'dist'))) || '.';
@@ -164,10 +164,32 @@ const requireMember = (name, members, path, what) => {
   return found;
 };
 
+// The manual is a page, and man heads it as dvb-shift's own, not as a BSD
+// system's: groff's mdoc names BSD unless the page clears it (see
+// doc/dvb-shift.1.in), and only man-db's rendering shows which it did.
 function checkManual(name, manual) {
   const text = (manual.path.endsWith('.gz') ? gunzipSync(manual.bytes) : manual.bytes).toString('utf8');
   if (!/^\.(Dd|TH)\b/m.test(text) || !/^\.S[hH] NAME$/m.test(text)) {
     faultIn(name, `${manual.path} is not a manual page`);
+    return;
+  }
+  const heading = manualHeading(manual);
+  if (heading === null) {
+    faultIn(name, `${manual.path} cannot be shown by man -l (man-db)`);
+  } else if (heading.includes('BSD')) {
+    faultIn(name, `${manual.path}, shown by man -l, is headed "${heading.replace(/\s+/g, ' ').trim()}", naming BSD`);
+  }
+}
+
+// Every program says which release it is, in the "@(#)" string that what(1)
+// and strings find, since the dialogue takes no --version (src/console_main.cpp).
+function checkProgramVersion(name, program) {
+  const found = [...new Set([...program.bytes.toString('latin1').matchAll(/@\(#\)dvb-shift ([^\0\s]*)/g)]
+    .map((match) => match[0]))];
+  const expected = `@(#)dvb-shift ${version}`;
+  if (found.length !== 1 || found[0] !== expected) {
+    faultIn(name, `${program.path} does not carry "${expected}": it holds ${found.length > 0
+      ? found.map((string) => `"${string}"`).join(', ') : 'no "@(#)dvb-shift" string'}`);
   }
 }
 
@@ -192,6 +214,7 @@ function checkProgram(name, program, arch) {
     // Debian armel's oldest core, an ARM926: ARMv5TE, as readelf names it.
     faultIn(name, `${program.path} is built for ARM ${headers.armArch ?? 'of no named architecture'}, not for ARMv5TE (v5TE), which Debian's armel is`);
   }
+  checkProgramVersion(name, program);
   if ((program.mode & 0o111) !== 0o111) {
     faultIn(name, `${program.path} is not executable (mode ${program.mode.toString(8)})`);
   }

@@ -1,12 +1,13 @@
 // What the release check reads of a release: an archive's members
 // (node-tar and yauzl), a program's headers (binutils' readelf, or
-// objdump for a Windows program), and what dpkg knows of the installed
-// packages. Each reader returns what it found; judging it is the check's.
+// objdump for a Windows program), a manual's heading (man-db's man), and
+// what dpkg knows of the installed packages. Each reader returns what it
+// found; judging it is the check's.
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { basename, join } from 'node:path';
 
 // The tools' listings in one locale, whatever the caller's.
 export const run = (program, args, options = {}) => execFileSync(program, args,
@@ -116,6 +117,25 @@ export function programHeaders(program) {
   // amd64 does).
   const pe = tryText('x86_64-w64-mingw32-objdump', ['--file-headers', file]) ?? tryText('objdump', ['--file-headers', file]);
   return { machine: null, format: / file format (\S+)$/m.exec(pe ?? '')?.[1] };
+}
+
+// ---- A manual page as its reader meets it: the first line that man-db's
+// `man -l` shows (groff -mandoc, 80 columns, its formatting stripped by
+// col -b), the page's heading; null where man cannot show it. The file
+// keeps its name, so that man unpacks a .gz itself, as it would installed.
+export function manualHeading(manual) {
+  const file = join(scratch, basename(manual.path));
+  writeFileSync(file, manual.bytes);
+  const env = { ...process.env, LC_ALL: 'C.UTF-8', MANWIDTH: '80', MANPAGER: 'cat' };
+  delete env.MAN_KEEP_FORMATTING;
+  try {
+    const shown = execFileSync('man', ['-l', file], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'], env });
+    return run('col', ['-b'], { encoding: 'utf8', input: shown }).split('\n')[0];
+  } catch {
+    return null;
+  } finally {
+    rmSync(file, { force: true });
+  }
 }
 
 // ---- What dpkg knows.

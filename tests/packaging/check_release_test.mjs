@@ -66,10 +66,10 @@ if (unheld.length > 0 || !runtime) {
   console.log(`skipped: no Debian package holds ${[...unheld, ...(runtime ? [] : ['libc6-dev'])].join(', ')} here`);
   process.exit(0);
 }
-// The check reads the programs with binutils and the archives with node-tar
-// and yauzl, pinned in its sbom/ folder; the test packs them with zip,
-// fakeroot and dpkg-deb.
-const uninstalled = ['readelf', 'zip', 'fakeroot', 'dpkg-deb', 'sha256sum'].filter((program) => !onPath(program));
+// The check reads the programs with binutils, the manuals with man-db's man
+// and col, and the archives with node-tar and yauzl, pinned in its sbom/
+// folder; the test packs them with zip, fakeroot and dpkg-deb.
+const uninstalled = ['readelf', 'man', 'col', 'zip', 'fakeroot', 'dpkg-deb', 'sha256sum'].filter((program) => !onPath(program));
 const pinnedPackages = createRequire(join(sourceDir, 'packaging/release/sbom/package.json'));
 for (const name of ['tar', 'yauzl']) {
   try {
@@ -156,6 +156,9 @@ function armProgram(cpuArch) {
   section(2, 1, 3, 84 + attributes.length, names.length);
   return bytes;
 }
+// A program with the string by which it tells its release, as every build
+// puts it in (src/console_main.cpp).
+const versioned = (program, ident = `@(#)dvb-shift ${version}`) => Buffer.concat([program, Buffer.from(`${ident}\0`)]);
 function peProgram(machine) {
   const bytes = Buffer.alloc(128);
   bytes.write('MZ', 0, 'latin1');
@@ -197,7 +200,10 @@ function cleanRelease() {
     'packaging/release-commit': '$Format:%H$\n',
     'packaging/release-epoch': '$Format:%ct$\n',
   };
-  const manual = '.TH DVB-SHIFT 1\n.SH NAME\ndvb-shift \\- carries a DVB shift over\n';
+  // An mdoc page, as the build writes it, with the volume's system name
+  // cleared after .Dd, where man-db's groff -mandoc leaves it cleared.
+  const manual = ['.Dd January 1, 2026', '.ds doc-volume-operating-system', '.Dt DVB-SHIFT 1', `.Os dvb-shift ${version}`,
+    '.Sh NAME', '.Nm dvb-shift', '.Nd carries a DVB shift over', ''].join('\n');
   const noticesText = ['dvb-shift', '', 'Licence: the MIT License (MIT), in LICENSE.', '',
     `Built into the program: ${runtime.name} ${runtime.version} (source ${runtime.source} ${runtime.sourceVersion}),`,
     'under LGPL-2.1-or-later: its copyright file is notices/glibc.copyright.', '',
@@ -220,21 +226,21 @@ function cleanRelease() {
   return {
     source,
     tarball: {
-      'dvb-shift': elfProgram(62), 'dvb-shift.1': manual, README: tarballReadme, NEWS: datedNews, LICENSE: licence,
+      'dvb-shift': versioned(elfProgram(62)), 'dvb-shift.1': manual, README: tarballReadme, NEWS: datedNews, LICENSE: licence,
       'NOTICES.txt': noticesText, ...notices,
     },
     windows: Object.fromEntries(Object.entries({
       'dvb-shift.txt': windowsManual, 'README.txt': tarballReadme, 'NEWS.txt': windowsNews, 'LICENSE.txt': licence,
       'NOTICES.txt': noticesText.replace('in LICENSE.', 'in LICENSE.txt.'),
       ...Object.fromEntries(Object.entries(notices).map(([path, bytes]) => [`${path}.txt`, bytes])),
-    }).map(([path, bytes]) => [path, crlf(bytes)]).concat([['dvb-shift.exe', peProgram(0x8664)]])),
+    }).map(([path, bytes]) => [path, crlf(bytes)]).concat([['dvb-shift.exe', versioned(peProgram(0x8664))]])),
     // The i686 zip holds the same but its program, as does the armel package.
-    windowsI686Program: peProgram(0x14c),
-    armelProgram: armProgram(4),
+    windowsI686Program: versioned(peProgram(0x14c)),
+    armelProgram: versioned(armProgram(4)),
     deb: {
       control: { Package: 'dvb-shift', Version: version, Architecture: 'amd64', Maintainer: 'dvb-shift <dvb-shift@example.org>',
         'Built-Using': sourcePin, Description: 'carries a DVB shift over' },
-      files: { 'usr/bin/dvb-shift': elfProgram(62), 'usr/share/man/man1/dvb-shift.1.gz': gzipSync(manual),
+      files: { 'usr/bin/dvb-shift': versioned(elfProgram(62)), 'usr/share/man/man1/dvb-shift.1.gz': gzipSync(manual),
         'usr/share/doc/dvb-shift/copyright': copyright, 'usr/share/doc/dvb-shift/changelog.gz': gzipSync(changelog) },
     },
     // The source tarball's files, but as git archive writes them in.
@@ -501,17 +507,17 @@ const cases = [
     says: `dist/${tarballName}.tar.gz: LICENSE lies outside its folder ${tarballName}/` },
   { fault: "the x86-64 tarball's program built for 64-bit ARM",
     breaks: (release) => {
-      release.tarball['dvb-shift'] = elfProgram(183);
+      release.tarball['dvb-shift'] = versioned(elfProgram(183));
     },
     says: `dist/${tarballName}.tar.gz: ${tarballName}/dvb-shift is built for ELF machine AArch64, not for x86_64` },
   { fault: "the amd64 package's program linked dynamically",
     breaks: (release) => {
-      release.deb.files['usr/bin/dvb-shift'] = elfProgram(62, 'interpreter');
+      release.deb.files['usr/bin/dvb-shift'] = versioned(elfProgram(62, 'interpreter'));
     },
     says: `dist/${debName}: usr/bin/dvb-shift is not linked statically` },
   { fault: "the Windows zip's program built for 32-bit x86",
     breaks: (release) => {
-      release.windows['dvb-shift.exe'] = peProgram(0x14c);
+      release.windows['dvb-shift.exe'] = versioned(peProgram(0x14c));
     },
     says: `dist/${windowsName}.zip: ${windowsName}/dvb-shift.exe is not an x86-64 Windows program` },
   { fault: 'the SBOM giving the C library a licence that no member the link took carries',
@@ -538,7 +544,7 @@ const cases = [
     says: `dist/${debName}: usr/share/doc/dvb-shift/changelog.gz does not date ${version}'s entry by the release time` },
   { fault: "the Windows i686 zip's program built for x86-64",
     breaks: (release) => {
-      release.windowsI686Program = peProgram(0x8664);
+      release.windowsI686Program = versioned(peProgram(0x8664));
     },
     says: `dist/${windowsI686Name}.zip: ${windowsI686Name}/dvb-shift.exe is not a 32-bit x86 Windows program` },
   { fault: 'the release without its Windows i686 zip',
@@ -548,7 +554,7 @@ const cases = [
     says: `dist: ${windowsI686Name}.zip, which the README offers, is missing` },
   { fault: "the armel package's program built for ARMv6, which an ARM926 does not run",
     breaks: (release) => {
-      release.armelProgram = armProgram(6);
+      release.armelProgram = versioned(armProgram(6));
     },
     says: `dist/${armelDebName}: usr/bin/dvb-shift is built for ARM v6, not for ARMv5TE (v5TE), which Debian's armel is` },
   { fault: 'the SBOM giving the release another version',
@@ -608,13 +614,13 @@ const cases = [
   { fault: "the x86-64 tarball's program linked with musl, its notices naming glibc",
     breaks: (release) => {
       // What musl's strerror holds, as the real program does.
-      release.tarball['dvb-shift'] = Buffer.concat([elfProgram(62), Buffer.from('No error information\0')]);
+      release.tarball['dvb-shift'] = versioned(Buffer.concat([elfProgram(62), Buffer.from('No error information\0')]));
     },
     says: `dist/${tarballName}.tar.gz: its program is linked with musl, but its notices name glibc` },
   { fault: "the Windows zip's program holding the mingw-w64 runtime, which its SBOM does not list",
     breaks: (release) => {
       // What mingw-w64's runtime holds, as the real exe does.
-      release.windows['dvb-shift.exe'] = Buffer.concat([peProgram(0x8664), Buffer.from('Mingw-w64 runtime failure:\n\0')]);
+      release.windows['dvb-shift.exe'] = versioned(Buffer.concat([peProgram(0x8664), Buffer.from('Mingw-w64 runtime failure:\n\0')]));
     },
     says: `dist/${sourceName}.cdx.json: lists under ${windowsName}.zip no package of the mingw-w64 runtime, whose code its program holds` },
   { fault: 'SHA256SUMS listing the build record, which differs from machine to machine',
@@ -627,6 +633,32 @@ const cases = [
       release.windows['NOTICES.txt'] = release.windows['NOTICES.txt'].toString('latin1').replace('LICENSE.txt', 'LICENSE');
     },
     says: `dist/${windowsName}.zip: ${windowsName}/NOTICES.txt does not point to LICENSE.txt, the licence it holds` },
+  // A program that does not say it is this release: a build that lost the
+  // string, or one left from another release, or from a later one whose
+  // version only begins with this one's.
+  ...[[`${tarballName}.tar.gz`, `${tarballName}/dvb-shift`, elfProgram(62), 'no "@(#)dvb-shift" string',
+    (release, program) => { release.tarball['dvb-shift'] = program; }],
+  [`${windowsI686Name}.zip`, `${windowsI686Name}/dvb-shift.exe`, versioned(peProgram(0x14c), '@(#)dvb-shift 3.4.4'),
+    '"@(#)dvb-shift 3.4.4"', (release, program) => { release.windowsI686Program = program; }],
+  [debName, 'usr/bin/dvb-shift', versioned(elfProgram(62), '@(#)dvb-shift 3.4.56'), '"@(#)dvb-shift 3.4.56"',
+    (release, program) => { release.deb.files['usr/bin/dvb-shift'] = program; }]]
+    .map(([where, path, program, found, put]) => ({ fault: `${where}'s program holding ${found} as the version it carries`,
+      breaks: (release) => put(release, program),
+      says: `dist/${where}: ${path} does not carry "@(#)dvb-shift ${version}": it holds ${found}` })),
+  // The manual's system name cleared before .Dd, where man-db's groff
+  // -mandoc loads mdoc and sets it again: man heads the page BSD's.
+  ...[[`${tarballName}.tar.gz`, `${tarballName}/dvb-shift.1`], [debName, 'usr/share/man/man1/dvb-shift.1.gz']]
+    .map(([where, path]) => ({ fault: `${where}'s manual headed by man as a BSD page`,
+      breaks: (release) => {
+        const clearedFirst = release.tarball['dvb-shift.1'].replace('.ds doc-volume-operating-system\n', '')
+          .replace(/^/, '.ds doc-volume-operating-system\n');
+        if (where === debName) {
+          release.deb.files[path] = gzipSync(clearedFirst);
+        } else {
+          release.tarball['dvb-shift.1'] = clearedFirst;
+        }
+      },
+      says: `dist/${where}: ${path}, shown by man -l, is headed "DVB-SHIFT(1) BSD General Commands Manual DVB-SHIFT(1)", naming BSD` })),
 ];
 
 // ---- Each case written and checked, all at once.
