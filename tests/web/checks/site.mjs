@@ -5,6 +5,7 @@ import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:f
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
+import vm from "node:vm";
 import { launch, serve } from "../browsers.mjs";
 import { engine, expectEqual, failures, notChecked, pageState, siteDir, statusFor, withPage } from "../harness.mjs";
 
@@ -95,6 +96,41 @@ export async function manifest(url) {
     const installable = await cdp.send("Page.getInstallabilityErrors");
     expectEqual(JSON.stringify(installable.installabilityErrors), "[]", "Chromium's reasons the page is not installable");
   });
+}
+
+// Drives no browser: run once, as web.CHECK, not in each engine.
+export const inNoEngine = ["worker_answers_only_the_site"];
+
+// The built worker, run with a stand-in for its scope, takes up the site's
+// own files and the pages opened within its scope, and leaves every other
+// request to the browser, as if there were no worker: one it took up
+// fails with the worker's error when the page that asked is left (Firefox
+// asks for favicon.ico as a page closes).
+export async function worker_answers_only_the_site() {
+  const scope = "https://host.test/dvb/";
+  const handlers = {};
+  const pending = () => new Promise(() => {});
+  vm.runInNewContext(readFileSync(join(siteDir, "sw.js"), "utf8"), {
+    self: { registration: { scope }, location: new URL(`${scope}sw.js`), addEventListener: (type, handler) => { handlers[type] = handler; } },
+    URL, Set, Promise, caches: { open: pending }, fetch: pending, setTimeout: () => {},
+  });
+  const cases = [
+    { url: `${scope}index.html`, answered: true },
+    { url: scope, mode: "navigate", answered: true },
+    { url: `${scope}index.html?from=chat`, mode: "navigate", answered: true },
+    { url: `${scope}icon-192.png?v=2`, answered: true },
+    { url: `${scope}NOTICES.txt`, answered: true },
+    { url: `${scope}favicon.ico`, answered: false },
+    { url: "https://host.test/favicon.ico", answered: false },
+    { url: `${scope}index.html.orig`, answered: false },
+    { url: "https://elsewhere.test/dvb/index.html", answered: false },
+    { url: `${scope}index.html`, method: "POST", answered: false },
+  ];
+  for (const c of cases) {
+    let answered = false;
+    handlers.fetch({ request: { url: c.url, method: c.method ?? "GET", mode: c.mode ?? "no-cors" }, respondWith: () => { answered = true; } });
+    expectEqual(answered, c.answered, `${c.method ?? "GET"} ${c.url} (${c.mode ?? "no-cors"}) answered by the worker`);
+  }
 }
 
 // After one visit to a hosted copy the page opens and answers with the
