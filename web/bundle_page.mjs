@@ -1,6 +1,6 @@
 // Writes the page as one file: the stylesheet and the two scripts of its
 // template put inline, minified; the core's WebAssembly module carried in
-// core.js as base64; the two DVB tables as the
+// core.js deflated, as base64; the two DVB tables as the
 // core gives them (through core.js, run here as the page runs it); and the
 // Content-Security-Policy allowing exactly the inline pieces by their
 // SHA-256. One file opens as fast as a page can (a fresh browser asks
@@ -15,6 +15,7 @@ import { createHash } from "node:crypto";
 import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import vm from "node:vm";
+import { deflateRawSync } from "node:zlib";
 
 const [webDir, wasm, noticeFile, esbuild, output] = process.argv.slice(2);
 const read = (name) => readFileSync(join(webDir, name), "utf8");
@@ -54,7 +55,12 @@ const minifiedScript = (source, name) => {
 
 const hashOf = (content) => `'sha256-${createHash("sha256").update(content).digest("base64")}'`;
 
-const coreWithWasm = replaceOnce(read("core.js"), '"@DVB_SHIFT_CORE_WASM@"', `"${readFileSync(wasm).toString("base64")}"`);
+// The module deflated, which halves what the page carries of it; the
+// page's own inflate.js must give back every byte, or the build stops.
+const wasmBytes = readFileSync(wasm);
+const packedWasm = deflateRawSync(wasmBytes, { level: 9 });
+const coreWithWasm = replaceOnce(replaceOnce(read("core.js"), '"@DVB_SHIFT_CORE_WASM@"', `"${packedWasm.toString("base64")}"`),
+  '"@DVB_SHIFT_CORE_WASM_BYTES@"', String(wasmBytes.length));
 
 // The tables as the page shows them, from the core itself: drawn here once
 // rather than by the page at every visit.
@@ -66,10 +72,15 @@ function tableHtml(title, rows) {
     + row.voltages.map((voltage) => `<td>${voltage}</td>`).join("") + "</tr>").join("\n");
   return `<table><caption>${escape(title)}</caption><thead><tr>${head}</tr></thead>\n<tbody>\n${body}\n</tbody></table>`;
 }
-const context = vm.createContext({ window: {}, atob, TextDecoder, TextEncoder, WebAssembly });
+const context = vm.createContext({ window: {}, atob, TextDecoder, TextEncoder, WebAssembly, Uint8Array });
+vm.runInContext(read("inflate.js"), context);
+if (!Buffer.from(context.inflateRaw(packedWasm, wasmBytes.length)).equals(wasmBytes)) {
+  throw new Error("inflate.js does not give back the module that was deflated");
+}
 vm.runInContext(coreWithWasm, context);
 const { oldTable, newTable } = context.window.dvbShiftCore.load().tables();
-const scripts = [minifiedScript(coreWithWasm, "core.js"), minifiedScript(read("page.js"), "page.js")];
+// inflate.js goes in core.js's script, which alone calls it.
+const scripts = [minifiedScript(`${coreWithWasm}\n${read("inflate.js")}`, "core.js"), minifiedScript(read("page.js"), "page.js")];
 const tables = [["Old DVB table", oldTable], ["New DVB table", newTable]]
   .map(([title, rows]) => tableHtml(title, rows)).join("\n");
 const style = minified(read("style.css"), "css", "style.css");

@@ -10,7 +10,7 @@ import { createHash } from 'node:crypto';
 import { spawnSync } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync, realpathSync } from 'node:fs';
 import { basename, join, relative, resolve } from 'node:path';
-import { gunzipSync } from 'node:zlib';
+import { gunzipSync, inflateRawSync } from 'node:zlib';
 import { copyrightsOf, filesOfPackage, installed, manualHeading, ownerOf, programHeaders, readTar, readZip, run, runText,
   tryText } from './readers.mjs';
 
@@ -472,9 +472,16 @@ function linkedDefinitions() {
 // these same inputs; this reading, written apart, is its oracle, so it does
 // not read that one's result.
 function checkPageNotice(name, page, notices) {
+  // The page carries the module deflated, as the one long base64 text in
+  // it; zlib unpacks it here, apart from the page's own inflate.js.
   const html = page.bytes.toString('latin1');
-  const at = html.indexOf('AGFzbQ');
-  const module = at < 0 ? null : Buffer.from(/^[A-Za-z0-9+/]+=*/.exec(html.slice(at))[0], 'base64');
+  const packed = [...html.matchAll(/"([A-Za-z0-9+/]{32,}={0,2})"/g)];
+  let module = null;
+  try {
+    module = packed.length === 1 ? inflateRawSync(Buffer.from(packed[0][1], 'base64')) : null;
+  } catch {
+    module = null;
+  }
   const built = 'build/web/web/dvb-shift-page-core.wasm';
   if (!module || !existsSync(built) || !existsSync(`${built}.symbols`) || !module.equals(readFileSync(built))) {
     faultIn(name, `its page's WebAssembly is not ${built}, whose symbol map tells what it holds`);

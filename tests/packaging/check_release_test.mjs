@@ -18,7 +18,7 @@ import { chownSync, mkdirSync, readFileSync, realpathSync, rmSync, writeFileSync
 import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import { promisify } from 'node:util';
-import { gunzipSync, gzipSync } from 'node:zlib';
+import { deflateRawSync, gunzipSync, gzipSync } from 'node:zlib';
 
 const [sourceDir, workDir, compiler, mode] = process.argv.slice(2);
 const text = (program, args) => execFileSync(program, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
@@ -369,7 +369,7 @@ function page(release, noticed) {
   const notices = release.tarball['NOTICES.txt'] +
     `\nThe page's runtime, built in:\n      libpage.a: ${noticed.join(', ')}\n`;
   release.web = {
-    files: { 'index.html': `<!doctype html>\n<script>const core = "${module.toString('base64')}";</script>\n`,
+    files: { 'index.html': `<!doctype html>\n<script>const core = "${deflateRawSync(module).toString('base64')}";</script>\n`,
       NEWS: release.tarball.NEWS, LICENSE: release.tarball.LICENSE, 'NOTICES.txt': notices,
       ...Object.fromEntries(Object.entries(release.tarball).filter(([path]) => path.startsWith('notices/'))) },
     build: { 'web/dvb-shift-page-core.wasm': module, 'web/dvb-shift-page-core.wasm.symbols': '0:held\n',
