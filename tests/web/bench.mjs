@@ -14,7 +14,8 @@
 // - from a keystroke to the updated line (the page and the bare page). A
 //   keystroke's paint waits for the display's next frame, which comes at any
 //   time in 16 ms, so it is not timed;
-// - the site's bytes without its images, against 32 KiB.
+// - the page's own files (without images, and without the licence and
+//   notices the worker fetches once the page shows), against 32 KiB.
 // Each load is made served as any static host serves it, served
 // cross-origin isolated (only an isolated page's clock is finer than
 // 100 µs, a tenth of a keystroke's time), and isolated on a slow phone as
@@ -205,9 +206,18 @@ const files = [];
     }
   }
 })(siteDir);
-const total = files.reduce((sum, file) => sum + file.size, 0);
-console.log(`site without images: ${total} bytes (${files.map((file) => `${file.path} ${file.size}`).join(", ")})`);
+// The licence and notices go with the page for whoever passes it on; no
+// browser asks for them to show it, and the worker fetches them for
+// offline only once the page shows.
+const notices = new Set(["LICENSE", "NOTICES.txt"]);
+const listed = (list) => list.map((file) => `${file.path} ${file.size}`).join(", ");
+const bytesOf = (list) => list.reduce((sum, file) => sum + file.size, 0);
+const pageFiles = files.filter((file) => !notices.has(file.path));
+const total = bytesOf(pageFiles);
+console.log(`the page's own files, without images: ${total} bytes (${listed(pageFiles)})`);
 console.log(`against 32 KiB: ${total} / 32768 = ${(total / 32768).toFixed(2)}`);
+const noticeFiles = files.filter((file) => notices.has(file.path));
+console.log(`beside them, its licence and notices: ${bytesOf(noticeFiles)} bytes (${listed(noticeFiles)})`);
 console.log("gzip-compressed at level 9, bytes sent (of bytes as they are):");
 for (const { name, sizes } of gzipped) {
   const shown = sizes.filter((file) => !images.has(extname(file.path)));
