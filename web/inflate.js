@@ -15,54 +15,68 @@ function inflateRaw(packed, size) {
   let bitCount = 0;
   const fail = (why) => { throw new Error(`the core's module does not unpack: ${why}`); };
 
-  const bits = (count) => {
+  // The stream's next bits, in `bitBuffer` from its lowest bit. A code is
+  // looked up by as many bits as its longest code has, which near the end
+  // may be up to two bytes more than the stream holds: those read as 0,
+  // and a stream that needs more is cut short.
+  const load = (count) => {
     while (bitCount < count) {
-      if (inAt >= packed.length) {
+      if (inAt >= packed.length + 2) {
         fail("cut short");
       }
-      bitBuffer |= packed[inAt++] << bitCount;
+      bitBuffer |= (packed[inAt++] ?? 0) << bitCount;
       bitCount += 8;
     }
+  };
+  const bits = (count) => {
+    load(count);
     const value = bitBuffer & ((1 << count) - 1);
     bitBuffer >>>= count;
     bitCount -= count;
     return value;
   };
 
-  // A canonical Huffman code from its code lengths: how many codes have
-  // each length, and the symbols in the order of their codes.
+  // A canonical Huffman code from its code lengths, as a table looked up by
+  // the stream's next `longest` bits: each entry the symbol whose code
+  // those bits begin with, shifted past 4 bits that hold its length.
+  // Codes are sent from their highest bit, so a table index is reversed.
   const code = (lengths) => {
     const counts = new Uint16Array(16);
-    const offsets = new Uint16Array(16);
-    const symbols = new Uint16Array(lengths.length);
     lengths.forEach((length) => { counts[length]++; });
     counts[0] = 0;
+    // The first code of each length follows the last code of the length
+    // before, one bit longer.
+    const nextCode = new Uint16Array(16);
+    let longest = 1;
     for (let length = 1; length < 16; length++) {
-      offsets[length] = offsets[length - 1] + counts[length - 1];
+      nextCode[length] = (nextCode[length - 1] + counts[length - 1]) << 1;
+      longest = counts[length] ? length : longest;
     }
+    const table = new Uint16Array(1 << longest);
     lengths.forEach((length, symbol) => {
-      if (length) {
-        symbols[offsets[length]++] = symbol;
+      if (!length) {
+        return;
+      }
+      const codeOf = nextCode[length]++;
+      let reversed = 0;
+      for (let bit = 0; bit < length; bit++) {
+        reversed |= ((codeOf >> bit) & 1) << (length - 1 - bit);
+      }
+      for (let at = reversed; at < table.length; at += 1 << length) {
+        table[at] = (symbol << 4) | length;
       }
     });
-    return { counts, symbols };
+    return { longest, table };
   };
-  // One symbol, read a bit at a time: codes of each length follow those of
-  // the length before.
-  const symbol = ({ counts, symbols }) => {
-    let value = 0;
-    let first = 0;
-    let index = 0;
-    for (let length = 1; length < 16; length++) {
-      value |= bits(1);
-      if (value - first < counts[length]) {
-        return symbols[index + value - first];
-      }
-      index += counts[length];
-      first = (first + counts[length]) << 1;
-      value <<= 1;
+  const symbol = ({ longest, table }) => {
+    load(longest);
+    const entry = table[bitBuffer & ((1 << longest) - 1)];
+    if (!entry) {
+      fail("no such code");
     }
-    return fail("no such code");
+    bitBuffer >>>= entry & 15;
+    bitCount -= entry & 15;
+    return entry >> 4;
   };
 
   // Lengths 3 to 258 and distances 1 to 32768: a base, then extra bits.
@@ -86,6 +100,8 @@ function inflateRaw(packed, size) {
     const type = bits(2);
     if (type === 0) {
       // Stored: from the next whole byte, a length, its complement, bytes.
+      // Whole bytes already read ahead are read again.
+      inAt -= bitCount >> 3;
       bitBuffer = 0;
       bitCount = 0;
       const length = packed[inAt] | (packed[inAt + 1] << 8);
@@ -148,10 +164,16 @@ function inflateRaw(packed, size) {
       if (distance > outAt) {
         fail("a distance back beyond the start");
       }
-      for (let copied = 0; copied < length; copied++) {
-        put(out[outAt - distance]);
+      if (outAt + length > size) {
+        fail("more bytes than the module has");
+      }
+      for (const end = outAt + length; outAt < end; outAt++) {
+        out[outAt] = out[outAt - distance];
       }
     }
+  }
+  if (inAt - (bitCount >> 3) > packed.length) {
+    fail("cut short");
   }
   if (outAt !== size) {
     fail(`${outAt} bytes, where the module has ${size}`);

@@ -3,6 +3,7 @@
 // stream cut short or of another size is refused, never unpacked in part.
 // node inflate_test.mjs WEB_DIR MODULE
 import assert from "node:assert/strict";
+import { createHash } from "node:crypto";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import test from "node:test";
@@ -15,8 +16,9 @@ vm.runInContext(readFileSync(join(webDir, "inflate.js"), "utf8"), context);
 const inflateRaw = (packed, size) => Buffer.from(context.inflateRaw(packed, size));
 
 const module = readFileSync(modulePath);
-// Bytes no match shortens, for stored blocks of more than one block's 64 KiB.
-const noise = Buffer.alloc(70000).map((_, at) => (Math.imul(at, 2654435761) >>> 13) & 255);
+// Bytes no match shortens (SHA-256 of a count, the same every run), for
+// stored blocks of more than one block's 64 KiB.
+const noise = Buffer.concat(Array.from({ length: 2188 }, (_, at) => createHash("sha256").update(String(at)).digest()));
 const inputs = {
   "the module": module,
   "no bytes": Buffer.alloc(0),
@@ -24,6 +26,8 @@ const inputs = {
   noise,
   // Matches of every length up to 258, and distances up to 32 KiB.
   "long runs": Buffer.concat([Buffer.alloc(40000, 7), noise.subarray(0, 33000), noise.subarray(0, 33000)]),
+  // A stored block after coded ones: bits read ahead must be given back.
+  "text, then noise": Buffer.concat([Buffer.from("dvb-shift ".repeat(3000)), noise]),
 };
 const ways = {
   "stored (level 0)": { level: 0 },
