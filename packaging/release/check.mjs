@@ -472,16 +472,7 @@ function linkedDefinitions() {
 // these same inputs; this reading, written apart, is its oracle, so it does
 // not read that one's result.
 function checkPageNotice(name, page, notices) {
-  // The page carries the module deflated, as the one long base64 text in
-  // it; zlib unpacks it here, apart from the page's own inflate.js.
-  const html = page.bytes.toString('latin1');
-  const packed = [...html.matchAll(/"([A-Za-z0-9+/]{32,}={0,2})"/g)];
-  let module = null;
-  try {
-    module = packed.length === 1 ? inflateRawSync(Buffer.from(packed[0][1], 'base64')) : null;
-  } catch {
-    module = null;
-  }
+  const module = moduleOfPage(page);
   const built = 'build/web/web/dvb-shift-page-core.wasm';
   if (!module || !existsSync(built) || !existsSync(`${built}.symbols`) || !module.equals(readFileSync(built))) {
     faultIn(name, `its page's WebAssembly is not ${built}, whose symbol map tells what it holds`);
@@ -556,10 +547,23 @@ function checkPageCarriesNotice(name, page, notices) {
   }
 }
 
+// The page carries its core's module deflated, as the one long base64 text
+// in it; zlib unpacks it here, apart from the page's own inflate.js. Null
+// for a page without one, or with one that does not unpack.
+function moduleOfPage(page) {
+  const packed = [...page.bytes.toString('latin1').matchAll(/"([A-Za-z0-9+/]{32,}={0,2})"/g)];
+  try {
+    return packed.length === 1 ? inflateRawSync(Buffer.from(packed[0][1], 'base64')) : null;
+  } catch {
+    return null;
+  }
+}
+
 // The page holds its core, a WebAssembly module; it returns the runtimes
-// whose code the page's files show.
+// whose code the page's files, and the module it carries, show.
 function checkPage(name, members, page, notices) {
-  const shown = [...new Set(members.filter((entry) => entry.type === 'file').flatMap((entry) => runtimesShownBy(entry.bytes)))];
+  const files = members.filter((entry) => entry.type === 'file').map((entry) => entry.bytes);
+  const shown = [...new Set([...files, moduleOfPage(page) ?? Buffer.alloc(0)].flatMap(runtimesShownBy))];
   if (shown.length === 0) {
     faultIn(name, 'holds no WebAssembly module: the page has no core');
   }

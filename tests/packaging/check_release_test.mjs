@@ -18,7 +18,7 @@ import { chownSync, mkdirSync, readFileSync, realpathSync, rmSync, writeFileSync
 import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import { promisify } from 'node:util';
-import { deflateRawSync, gunzipSync, gzipSync } from 'node:zlib';
+import { deflateRawSync, gunzipSync, gzipSync, inflateRawSync } from 'node:zlib';
 
 const [sourceDir, workDir, compiler, mode] = process.argv.slice(2);
 const text = (program, args) => execFileSync(program, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
@@ -596,6 +596,14 @@ const cases = [
     },
     needs: pageTools,
     says: `dist/${webName}.zip: its NOTICES.txt names libpage.a(dropped.o), of which the page's WebAssembly holds nothing` },
+  { fault: "the page's module carried as it is, where the check looks for it deflated",
+    breaks: (release) => {
+      page(release, ['held.o']);
+      release.web.files['index.html'] = release.web.files['index.html']
+        .replace(/"([A-Za-z0-9+/=]+)"/, (_, packed) => `"${inflateRawSync(Buffer.from(packed, 'base64')).toString('base64')}"`);
+    },
+    needs: pageTools,
+    says: `dist/${webName}.zip: holds no WebAssembly module: the page has no core` },
   { fault: 'the SBOM dated a second after the release',
     breaks: (release) => {
       release.sbom = (bom) => {
