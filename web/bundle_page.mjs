@@ -60,7 +60,7 @@ const hashOf = (content) => `'sha256-${createHash("sha256").update(content).dige
 const wasmBytes = readFileSync(wasm);
 const packedWasm = deflateRawSync(wasmBytes, { level: 9 });
 const coreWithWasm = replaceOnce(replaceOnce(read("core.js"), '"@DVB_SHIFT_CORE_WASM@"', `"${packedWasm.toString("base64")}"`),
-  '"@DVB_SHIFT_CORE_WASM_BYTES@"', String(wasmBytes.length));
+  '"@DVB_SHIFT_CORE_WASM_SIZE@"', String(wasmBytes.length));
 
 // The tables as the page shows them, from the core itself: drawn here once
 // rather than by the page at every visit.

@@ -1,14 +1,14 @@
 //# allFunctionsCalledOnLoad
 // The line above asks V8 to compile every function here with the script: all of them run at load.
 // The page's one way to the program's core: a WebAssembly module carried in
-// this file, deflated, with no imports. The page hands it the fields' UTF-8 bytes and
-// gets back one JSON text with every value by name; no verdict, text or rule
-// of the program is made here.
+// this file, deflated, with no imports. The page hands it the fields' UTF-8
+// bytes and gets back one JSON text with every value by name; no verdict,
+// text or rule of the program is made here.
 "use strict";
 
 window.dvbShiftCore = (() => {
   const coreWasm = "@DVB_SHIFT_CORE_WASM@";
-  const coreWasmBytes = "@DVB_SHIFT_CORE_WASM_BYTES@";
+  const coreWasmSize = "@DVB_SHIFT_CORE_WASM_SIZE@";
   const pageBytes = 65536;
   // Room for the core's answer: several times the longest it writes. An
   // answer that does not fit is an error, never a text cut short.
@@ -27,7 +27,7 @@ window.dvbShiftCore = (() => {
   // the browser can, which is a tenth of the time of the
   // character-by-character way, then unpacked (inflate.js).
   const wasmBytes = () => inflateRaw(Uint8Array.fromBase64?.(coreWasm)
-    ?? Uint8Array.from(atob(coreWasm), (c) => c.charCodeAt(0)), coreWasmBytes);
+    ?? Uint8Array.from(atob(coreWasm), (c) => c.charCodeAt(0)), coreWasmSize);
 
   // The module is small enough to compile at once, before the page is
   // first drawn: the result is on screen with the page itself.
